@@ -1,0 +1,188 @@
+#pragma once
+// Entities and their transforms. An entity is active in the hierarchy when it and all its
+// parents are active; inactive entities get no updates and no contacts.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/engine/Component.h"
+#include "platform/engine/Math.h"
+
+class Entity;
+struct TemplateNode;
+
+class Transform {
+public:
+    explicit Transform(Entity& owner) : entity_(owner) {}
+
+    Vector3 localPosition;
+    Quaternion localRotation;
+    Vector3 localScale{1, 1, 1};
+
+    Entity& entity() const { return entity_; }
+    Entity* parentEntity() const { return parent_; }
+    Transform* parent() const;
+    // Keeps the world pose by default, as reparenting in the editor does.
+    void SetParent(Entity* newParent, bool worldPositionStays = true);
+    void SetParent(Transform* newParent, bool worldPositionStays = true);
+    const std::vector<Entity*>& children() const { return children_; }
+    int childCount() const { return static_cast<int>(children_.size()); }
+    Transform& GetChild(int index) const;
+    int GetSiblingIndex() const;
+    void SetSiblingIndex(int index);
+    void SetAsFirstSibling() { SetSiblingIndex(0); }
+    void SetAsLastSibling() { SetSiblingIndex(1 << 30); }
+    // Child by name path ("Panel/Header"); null when absent. Inactive children are found too.
+    Transform* Find(std::string_view path) const;
+    bool IsChildOf(const Transform& other) const;
+
+    Vector3 position() const;
+    void SetPosition(Vector3 world);
+    Quaternion rotation() const;
+    void SetRotation(Quaternion world);
+    Vector3 eulerAngles() const { return rotation().eulerAngles(); }
+    void SetEulerAngles(Vector3 deg) { SetRotation(Quaternion::Euler(deg)); }
+    Vector3 localEulerAngles() const { return localRotation.eulerAngles(); }
+    void SetLocalEulerAngles(Vector3 deg) { localRotation = Quaternion::Euler(deg); }
+    Vector3 lossyScale() const;
+
+    Vector3 forward() const { return rotation() * Vector3::forward(); }
+    Vector3 right() const { return rotation() * Vector3::right(); }
+    Vector3 up() const { return rotation() * Vector3::up(); }
+    void SetForward(Vector3 dir) { SetRotation(Quaternion::LookRotation(dir)); }
+
+    Vector3 TransformPoint(Vector3 local) const;
+    Vector3 InverseTransformPoint(Vector3 world) const;
+    Vector3 TransformDirection(Vector3 local) const { return rotation() * local; }
+    Vector3 InverseTransformDirection(Vector3 world) const {
+        return rotation().Inverse() * world;
+    }
+    void LookAt(Vector3 worldTarget, Vector3 worldUp = Vector3::up());
+    void Translate(Vector3 worldDelta) { SetPosition(position() + worldDelta); }
+    void Rotate(Vector3 eulerDeg) { localRotation = localRotation * Quaternion::Euler(eulerDeg); }
+
+private:
+    friend class Entity;
+    friend class Engine;
+    Entity& entity_;
+    Entity* parent_ = nullptr;
+    std::vector<Entity*> children_;
+};
+
+class Entity final : public Object {
+public:
+    ~Entity() override;
+
+    std::string name;
+    std::string tag = "Untagged";
+    int layer = 0;
+
+    Transform& transform() { return transform_; }
+    const Transform& transform() const { return transform_; }
+    Engine& engine() const { return *engine_; }
+
+    bool activeSelf() const { return activeSelf_; }
+    bool activeInHierarchy() const { return activeInHierarchy_; }
+    void SetActive(bool on);
+    bool CompareTag(std::string_view t) const { return tag == t; }
+    bool isDestroying() const { return destroyRequested_; }
+
+    template <class T, class... Args>
+    T* AddComponent(Args&&... args) {
+        auto c = std::make_unique<T>(std::forward<Args>(args)...);
+        T* raw = c.get();
+        Attach(std::move(c));
+        return raw;
+    }
+    // Creates a registered component type by name; null (with an error line) if unknown.
+    Component* AddComponent(const std::string& typeName);
+
+    template <class T>
+    T* GetComponent() const {
+        for (const auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyCalled_) return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> GetComponents() const {
+        std::vector<T*> out;
+        for (const auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyCalled_) out.push_back(t);
+        return out;
+    }
+    // Depth-first, this entity first. Inactive entities are skipped unless asked for.
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const {
+        if (!includeInactive && !activeInHierarchy_) return nullptr;
+        if (auto* t = GetComponent<T>()) return t;
+        for (Entity* ch : transform_.children_)
+            if (auto* t = ch->GetComponentInChildren<T>(includeInactive)) return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
+        std::vector<T*> out;
+        CollectInChildren<T>(out, includeInactive);
+        return out;
+    }
+    template <class T>
+    T* GetComponentInParent() const {
+        for (const Entity* e = this; e; e = e->transform_.parent_)
+            if (auto* t = e->GetComponent<T>()) return t;
+        return nullptr;
+    }
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+    // Calls the named operation on every component of this entity that has it. Returns how
+    // many received it.
+    int SendMessage(const std::string& operation);
+
+    // The template node this entity was built from, so it can be instantiated again, and the
+    // root its designer references were written against (null: the scene).
+    const std::shared_ptr<const TemplateNode>& sourceNode() const { return sourceNode_; }
+    const Entity* scopeRoot() const { return scopeRoot_.get(); }
+
+    // Used by the template builder while the tree is not yet placed.
+    void AttachFromTemplate(std::unique_ptr<Component> c, bool enabled);
+    void SetSource(std::shared_ptr<const TemplateNode> node, Entity* scopeRoot);
+
+private:
+    friend class Engine;
+    friend class Transform;
+    friend class Component;
+    explicit Entity(Engine& engine) : transform_(*this), engine_(&engine) {}
+    void Attach(std::unique_ptr<Component> c);
+    template <class T>
+    void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
+        if (!includeInactive && !activeInHierarchy_) return;
+        for (auto* t : GetComponents<T>()) out.push_back(t);
+        for (Entity* ch : transform_.children_) ch->CollectInChildren<T>(out, includeInactive);
+    }
+
+    Transform transform_;
+    Engine* engine_;
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = false;  // set when the entity is placed
+    bool destroyRequested_ = false;
+    bool dontDestroyOnLoad_ = false;
+    bool freeing_ = false;
+    bool placed_ = false;  // lifecycle runs once the builder has finished the tree
+    std::vector<std::unique_ptr<Component>> components_;
+    std::shared_ptr<const TemplateNode> sourceNode_;
+    Ref<Entity> scopeRoot_;
+};
+
+template <class T>
+T* Component::GetComponent() const {
+    return entity_->GetComponent<T>();
+}
+template <class T>
+T* Component::GetComponentInChildren(bool includeInactive) const {
+    return entity_->GetComponentInChildren<T>(includeInactive);
+}
+template <class T>
+T* Component::GetComponentInParent() const {
+    return entity_->GetComponentInParent<T>();
+}

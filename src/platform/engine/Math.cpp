@@ -1,0 +1,124 @@
+#include "platform/engine/Math.h"
+
+Vector3 Vector3::MoveTowards(Vector3 current, Vector3 target, float maxDelta) {
+    Vector3 d = target - current;
+    float m = d.magnitude();
+    if (m <= maxDelta || m < 1e-9f) return target;
+    return current + d / m * maxDelta;
+}
+
+Vector3 Quaternion::operator*(Vector3 v) const {
+    // v' = v + 2w(q x v) + 2 q x (q x v)
+    Vector3 q{x, y, z};
+    Vector3 t = Vector3::Cross(q, v) * 2.0f;
+    return v + t * w + Vector3::Cross(q, t);
+}
+
+Quaternion Quaternion::normalized() const {
+    float m = std::sqrt(x * x + y * y + z * z + w * w);
+    if (m < 1e-9f) return identity();
+    return {x / m, y / m, z / m, w / m};
+}
+
+Quaternion Quaternion::AngleAxis(float degrees, Vector3 axis) {
+    Vector3 a = axis.normalized();
+    float h = degrees * kDeg2Rad * 0.5f;
+    float s = std::sin(h);
+    return {a.x * s, a.y * s, a.z * s, std::cos(h)};
+}
+
+Quaternion Quaternion::Euler(float xDeg, float yDeg, float zDeg) {
+    return AngleAxis(yDeg, Vector3::up()) * AngleAxis(xDeg, Vector3::right()) *
+           AngleAxis(zDeg, Vector3::forward());
+}
+
+Vector3 Quaternion::eulerAngles() const {
+    // Inverse of Euler(): yaw about y, pitch about x, roll about z.
+    float sinp = 2.0f * (w * x - y * z);
+    float pitch = std::fabs(sinp) >= 1 ? std::copysign(kPi / 2, sinp) : std::asin(sinp);
+    float yaw = std::atan2(2.0f * (w * y + x * z), 1 - 2.0f * (x * x + y * y));
+    float roll = std::atan2(2.0f * (w * z + x * y), 1 - 2.0f * (x * x + z * z));
+    auto wrap = [](float deg) {
+        float r = std::fmod(deg, 360.0f);
+        if (r < 0) r += 360.0f;
+        if (r >= 360.0f) r -= 360.0f;
+        return r;
+    };
+    return {wrap(pitch * kRad2Deg), wrap(yaw * kRad2Deg), wrap(roll * kRad2Deg)};
+}
+
+Quaternion Quaternion::LookRotation(Vector3 forward, Vector3 up) {
+    Vector3 f = forward.normalized();
+    if (f.sqrMagnitude() < 1e-12f) return identity();
+    Vector3 r = Vector3::Cross(up, f).normalized();
+    if (r.sqrMagnitude() < 1e-12f) {
+        // Looking straight up or down: any right vector perpendicular to f will do.
+        r = Vector3::Cross(Vector3::forward(), f).normalized();
+        if (r.sqrMagnitude() < 1e-12f) r = Vector3::right();
+    }
+    Vector3 u = Vector3::Cross(f, r);
+    // Rotation matrix with columns r, u, f.
+    float m00 = r.x, m01 = u.x, m02 = f.x;
+    float m10 = r.y, m11 = u.y, m12 = f.y;
+    float m20 = r.z, m21 = u.z, m22 = f.z;
+    float trace = m00 + m11 + m22;
+    Quaternion q;
+    if (trace > 0) {
+        float s = std::sqrt(trace + 1.0f) * 2;
+        q = {(m21 - m12) / s, (m02 - m20) / s, (m10 - m01) / s, 0.25f * s};
+    } else if (m00 > m11 && m00 > m22) {
+        float s = std::sqrt(1.0f + m00 - m11 - m22) * 2;
+        q = {0.25f * s, (m01 + m10) / s, (m02 + m20) / s, (m21 - m12) / s};
+    } else if (m11 > m22) {
+        float s = std::sqrt(1.0f + m11 - m00 - m22) * 2;
+        q = {(m01 + m10) / s, 0.25f * s, (m12 + m21) / s, (m02 - m20) / s};
+    } else {
+        float s = std::sqrt(1.0f + m22 - m00 - m11) * 2;
+        q = {(m02 + m20) / s, (m12 + m21) / s, 0.25f * s, (m10 - m01) / s};
+    }
+    return q.normalized();
+}
+
+float Quaternion::Angle(const Quaternion& a, const Quaternion& b) {
+    float d = std::fabs(a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w);
+    d = std::min(d, 1.0f);
+    return 2.0f * std::acos(d) * kRad2Deg;
+}
+
+Quaternion Quaternion::Slerp(const Quaternion& a, const Quaternion& b0, float t) {
+    t = Mathf::Clamp01(t);
+    Quaternion b = b0;
+    float cosom = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
+    if (cosom < 0) {
+        cosom = -cosom;
+        b = {-b.x, -b.y, -b.z, -b.w};
+    }
+    float k0, k1;
+    if (cosom > 0.9995f) {
+        k0 = 1 - t;
+        k1 = t;
+    } else {
+        float om = std::acos(cosom);
+        float so = std::sin(om);
+        k0 = std::sin((1 - t) * om) / so;
+        k1 = std::sin(t * om) / so;
+    }
+    return Quaternion{a.x * k0 + b.x * k1, a.y * k0 + b.y * k1, a.z * k0 + b.z * k1,
+                      a.w * k0 + b.w * k1}
+        .normalized();
+}
+
+Quaternion Quaternion::RotateTowards(const Quaternion& from, const Quaternion& to, float maxDeg) {
+    float angle = Angle(from, to);
+    if (angle < 1e-4f) return to;
+    return Slerp(from, to, std::min(1.0f, maxDeg / angle));
+}
+
+namespace Mathf {
+double RoundHalfEven(double v) {
+    double r = std::round(v);  // halves away from zero
+    if (std::fabs(v - std::trunc(v)) == 0.5) r = 2.0 * std::round(v / 2.0);
+    return r;
+}
+int RoundToInt(double v) { return static_cast<int>(RoundHalfEven(v)); }
+}  // namespace Mathf

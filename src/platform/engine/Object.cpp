@@ -1,0 +1,47 @@
+#include "platform/engine/Object.h"
+
+namespace {
+struct Slot {
+    Object* obj = nullptr;
+    uint32_t gen = 0;
+};
+struct Table {
+    std::vector<Slot> slots{Slot{}};  // slot 0 is the null handle
+    std::vector<uint32_t> freeSlots;
+};
+Table& table() {
+    static Table t;
+    return t;
+}
+}  // namespace
+
+Object::Object() {
+    Table& t = table();
+    if (!t.freeSlots.empty()) {
+        slot_ = t.freeSlots.back();
+        t.freeSlots.pop_back();
+    } else {
+        slot_ = static_cast<uint32_t>(t.slots.size());
+        t.slots.push_back({});
+    }
+    Slot& s = t.slots[slot_];
+    s.gen += 1;
+    if (s.gen == 0) s.gen = 1;  // generation 0 never names a live object
+    s.obj = this;
+    gen_ = s.gen;
+}
+
+Object::~Object() {
+    Table& t = table();
+    Slot& s = t.slots[slot_];
+    s.obj = nullptr;
+    s.gen += 1;
+    t.freeSlots.push_back(slot_);
+}
+
+Object* Object::Resolve(uint32_t slot, uint32_t gen) {
+    Table& t = table();
+    if (slot == 0 || slot >= t.slots.size()) return nullptr;
+    const Slot& s = t.slots[slot];
+    return s.gen == gen ? s.obj : nullptr;
+}

@@ -1,0 +1,109 @@
+#include "platform/json/Reflect.h"
+
+#include <cstdio>
+
+std::string ReadContext::PathString() const {
+    std::string s;
+    for (const auto& p : path) {
+        if (!s.empty() && p[0] != '[') s += '.';
+        s += p;
+    }
+    return s.empty() ? "(root)" : s;
+}
+
+void ReadContext::Problem(const std::string& message) {
+    std::string where = PathString();
+    if (strict()) {
+        errors.push_back((file.empty() ? "" : file + ": ") + where + ": " + message);
+    } else {
+        ++warnings;
+        Log::Warning("skipped " + where + " while reading" + (file.empty() ? "" : " " + file) +
+                     ": " + message);
+    }
+}
+
+const char* JsonTypeName(const Json& j) {
+    switch (j.type()) {
+        case Json::value_t::null: return "null";
+        case Json::value_t::boolean: return "a boolean";
+        case Json::value_t::number_integer:
+        case Json::value_t::number_unsigned: return "an integer";
+        case Json::value_t::number_float: return "a number";
+        case Json::value_t::string: return "a string";
+        case Json::value_t::array: return "an array";
+        case Json::value_t::object: return "an object";
+        default: return "something else";
+    }
+}
+
+bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) !=
+            std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+namespace {
+bool ReadFloats(float* out, size_t n, const Json& j, ReadContext& ctx, const char* what) {
+    if (!j.is_array() || j.size() != n) {
+        ctx.Problem(std::string("expected ") + what + ", found " + JsonTypeName(j));
+        return false;
+    }
+    for (size_t i = 0; i < n; ++i) {
+        if (!j[i].is_number()) {
+            ctx.Problem(std::string("expected ") + what + ", found a non-number element");
+            return false;
+        }
+        out[i] = j[i].get<float>();
+    }
+    return true;
+}
+}  // namespace
+
+bool Codec<Vector3>::Read(Vector3& v, const Json& j, ReadContext& ctx) {
+    float f[3];
+    if (!ReadFloats(f, 3, j, ctx, "[x, y, z]")) return false;
+    v = {f[0], f[1], f[2]};
+    return true;
+}
+
+bool Codec<Vector2>::Read(Vector2& v, const Json& j, ReadContext& ctx) {
+    float f[2];
+    if (!ReadFloats(f, 2, j, ctx, "[x, y]")) return false;
+    v = {f[0], f[1]};
+    return true;
+}
+
+Json Codec<Color>::Write(Color c) {
+    return Json::array({FloatToJsonNumber(c.r), FloatToJsonNumber(c.g), FloatToJsonNumber(c.b),
+                        FloatToJsonNumber(c.a)});
+}
+
+bool Codec<Color>::Read(Color& c, const Json& j, ReadContext& ctx) {
+    if (j.is_string()) {
+        std::string s = j.get<std::string>();
+        unsigned r, g, b, a = 255;
+        bool ok = false;
+        if (s.size() == 7 && s[0] == '#') ok = std::sscanf(s.c_str() + 1, "%2x%2x%2x", &r, &g, &b) == 3;
+        if (s.size() == 9 && s[0] == '#')
+            ok = std::sscanf(s.c_str() + 1, "%2x%2x%2x%2x", &r, &g, &b, &a) == 4;
+        if (!ok) {
+            ctx.Problem("expected a colour like \"#rrggbb\", found '" + s + "'");
+            return false;
+        }
+        c = {r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f};
+        return true;
+    }
+    if (j.is_array() && j.size() == 3) {
+        float f[3];
+        if (!ReadFloats(f, 3, j, ctx, "[r, g, b]")) return false;
+        c = {f[0], f[1], f[2], 1};
+        return true;
+    }
+    float f[4];
+    if (!ReadFloats(f, 4, j, ctx, "[r, g, b, a] or \"#rrggbb\"")) return false;
+    c = {f[0], f[1], f[2], f[3]};
+    return true;
+}

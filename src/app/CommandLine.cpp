@@ -15,7 +15,8 @@ bool ParseNumber(const std::string& text, T& out) {
 }  // namespace
 
 const char* UsageText() {
-    return "usage: vialcaster [--headless] [--autoplay] [--seed N] [--data-dir DIR] [--config FILE]\n"
+    return "usage: vialcaster [--headless] [--autoplay] [--seed N] [--data-dir DIR] [--config "
+           "FILE]\n"
            "                  [--runs N] [--max-game-seconds S] [--screenshot PNG --frames N]\n"
            "                  [--scene NAME]\n"
            "       vialcaster store dump|get KEY|set KEY VALUE --type string|int|float|delete KEY\n"
@@ -26,7 +27,8 @@ const char* UsageText() {
            "  --autoplay           the built-in bot plays\n"
            "  --seed N             seed of the game's random numbers (default 1)\n"
            "  --data-dir DIR       where the settings store lives\n"
-           "                       (default $XDG_DATA_HOME/vialcaster or ~/.local/share/vialcaster)\n"
+           "                       (default $XDG_DATA_HOME/vialcaster or "
+           "~/.local/share/vialcaster)\n"
            "  --config FILE        JSON settings that override assets/config/game.json\n"
            "  --runs N             with --autoplay: stop after N finished runs\n"
            "  --max-game-seconds S stop after S seconds of game time\n"

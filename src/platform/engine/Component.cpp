@@ -6,23 +6,37 @@
 
 Component::~Component() = default;
 
-Transform& Component::transform() const { return entity_->transform(); }
-Engine& Component::engine() const { return entity_->engine(); }
-const std::string& Component::name() const { return entity_->name; }
+Transform& Component::transform() const {
+    return entity_->transform();
+}
+Engine& Component::engine() const {
+    return entity_->engine();
+}
+const std::string& Component::name() const {
+    return entity_->name;
+}
 
-void Component::SetEnabled(bool on) { entity_->engine().SetEnabled(this, on); }
+void Component::SetEnabled(bool on) {
+    entity_->engine().SetEnabled(this, on);
+}
 
 bool Component::isActiveAndEnabled() const {
     return awoken_ && enabled_ && !destroyCalled_ && entity_->activeInHierarchy();
 }
 
-bool Component::isDestroying() const { return destroyRequested_ || entity_->isDestroying(); }
+bool Component::isDestroying() const {
+    return destroyRequested_ || entity_->isDestroying();
+}
 
 SequenceId Component::StartSequence(Sequence seq) {
     return entity_->engine().StartSequence(this, std::move(seq));
 }
-void Component::StopSequence(SequenceId id) { entity_->engine().StopSequence(this, id); }
-void Component::StopAllSequences() { entity_->engine().StopAllSequences(this); }
+void Component::StopSequence(SequenceId id) {
+    entity_->engine().StopSequence(this, id);
+}
+void Component::StopAllSequences() {
+    entity_->engine().StopAllSequences(this);
+}
 
 void Component::Invoke(std::function<void()> fn, float delay, std::string label) {
     Engine::DelayedCall d;
@@ -62,12 +76,18 @@ void Component::InvokeRepeating(std::function<void()> fn, float delay, float rat
     engine().AddDelayedCall(std::move(d));
 }
 
-void Component::CancelInvoke() { engine().CancelDelayedCalls(this, nullptr); }
-void Component::CancelInvoke(const std::string& label) { engine().CancelDelayedCalls(this, &label); }
+void Component::CancelInvoke() {
+    engine().CancelDelayedCalls(this, nullptr);
+}
+void Component::CancelInvoke(const std::string& label) {
+    engine().CancelDelayedCalls(this, &label);
+}
 bool Component::IsInvoking(const std::string& label) const {
     return engine().HasDelayedCall(this, &label);
 }
-bool Component::IsInvoking() const { return engine().HasDelayedCall(this, nullptr); }
+bool Component::IsInvoking() const {
+    return engine().HasDelayedCall(this, nullptr);
+}
 
 const ComponentInfo* Component::info() const {
     return ComponentRegistry::Get().Find(std::type_index(typeid(*this)));

@@ -60,7 +60,8 @@ Engine::Engine(EngineOptions options) : options_(options) {
 
 Engine::~Engine() {
     g_engine = this;
-    for (auto& s : systems_) s->OnSceneUnloading();
+    for (auto& s : systems_)
+        s->OnSceneUnloading();
     for (const auto& e : entities_)
         if (!e->transform_.parent_ && !e->destroyRequested_) Destroy(e.get());
     RunDestruction();
@@ -76,7 +77,9 @@ Engine::~Engine() {
     g_engine = previous_;
 }
 
-Engine* Engine::Current() { return g_engine; }
+Engine* Engine::Current() {
+    return g_engine;
+}
 
 Entity* Engine::NewEntity(const std::string& name, Entity* parent) {
     auto e = std::unique_ptr<Entity>(new Entity(*this));
@@ -117,7 +120,8 @@ void Engine::Place(Entity* root) {
     }
     for (Entity* e : order) {
         if (!e->activeInHierarchy_ || e->destroyRequested_) continue;
-        for (size_t i = 0; i < e->components_.size(); ++i) Awaken(e->components_[i].get());
+        for (size_t i = 0; i < e->components_.size(); ++i)
+            Awaken(e->components_[i].get());
     }
 }
 
@@ -184,7 +188,8 @@ void Engine::ActivateTree(Entity* e, bool parentActive) {
             CallOnEnable(c);
     }
     auto children = e->transform_.children_;
-    for (Entity* ch : children) ActivateTree(ch, e->activeInHierarchy_);
+    for (Entity* ch : children)
+        ActivateTree(ch, e->activeInHierarchy_);
 }
 
 void Engine::DeactivateTree(Entity* e) {
@@ -196,7 +201,8 @@ void Engine::DeactivateTree(Entity* e) {
         CallOnDisable(c);
     }
     auto children = e->transform_.children_;
-    for (Entity* ch : children) DeactivateTree(ch);
+    for (Entity* ch : children)
+        DeactivateTree(ch);
 }
 
 void Engine::Reparent(Entity* e, Entity* newParent) {
@@ -223,7 +229,8 @@ void Engine::Reparent(Entity* e, Entity* newParent) {
 void Engine::DontDestroyOnLoad(Entity* e) {
     if (!e) return;
     Entity* root = e;
-    while (root->transform_.parent_) root = root->transform_.parent_;
+    while (root->transform_.parent_)
+        root = root->transform_.parent_;
     root->dontDestroyOnLoad_ = true;
 }
 
@@ -274,8 +281,10 @@ void Engine::Destroy(Object* obj, float delay) {
             Entity* x = stack.back();
             stack.pop_back();
             x->destroyRequested_ = true;
-            for (auto& c : x->components_) c->destroyRequested_ = true;
-            for (Entity* ch : x->transform_.children_) stack.push_back(ch);
+            for (auto& c : x->components_)
+                c->destroyRequested_ = true;
+            for (Entity* ch : x->transform_.children_)
+                stack.push_back(ch);
         }
     } else if (auto* c = dynamic_cast<Component*>(obj)) {
         if (c->destroyRequested_) return;
@@ -303,7 +312,8 @@ void Engine::DestroyNow(Entity* e) {
         Entity* x = stack.back();
         stack.pop_back();
         order.push_back(x);
-        for (Entity* ch : x->transform_.children_) stack.push_back(ch);
+        for (Entity* ch : x->transform_.children_)
+            stack.push_back(ch);
     }
     for (Entity* x : order) {
         x->destroyRequested_ = true;
@@ -324,7 +334,8 @@ void Engine::RunDestruction() {
     while (!destroyQueue_.empty()) {
         // OnDestroy may queue more; keep going until the queue settles.
         std::vector<std::pair<uint32_t, uint32_t>> batch;
-        for (Object* o : destroyQueue_) batch.push_back({o->slot(), o->generation()});
+        for (Object* o : destroyQueue_)
+            batch.push_back({o->slot(), o->generation()});
         destroyQueue_.clear();
         for (auto [slot, gen] : batch) {
             Object* o = Object::Resolve(slot, gen);
@@ -371,12 +382,15 @@ void Engine::Frame(float realDeltaSeconds) {
 
     RunStarts();
     RunUpdates(Component::kHookUpdate);
-    for (auto& s : systems_) s->AfterUpdate();
+    for (auto& s : systems_)
+        s->AfterUpdate();
     RunSequences(WaitKind::NextFrame);
     RunDelayedCalls();
     RunUpdates(Component::kHookLate);
-    for (auto& s : systems_) s->LateFrame();
-    for (auto& s : systems_) s->Render();
+    for (auto& s : systems_)
+        s->LateFrame();
+    for (auto& s : systems_)
+        s->Render();
     RunSequences(WaitKind::EndOfFrame);
 
     for (size_t i = 0; i < timedDestroys_.size();) {
@@ -390,7 +404,8 @@ void Engine::Frame(float realDeltaSeconds) {
             ++i;
         }
     }
-    for (auto& s : systems_) s->BeforeDestroy();
+    for (auto& s : systems_)
+        s->BeforeDestroy();
     RunDestruction();
     if (!pendingScene_.empty()) {
         std::string name = std::move(pendingScene_);
@@ -401,7 +416,8 @@ void Engine::Frame(float realDeltaSeconds) {
 }
 
 void Engine::RunFrames(int frames) {
-    for (int i = 0; i < frames && !quitRequested_; ++i) Frame(options_.headlessFrameTime);
+    for (int i = 0; i < frames && !quitRequested_; ++i)
+        Frame(options_.headlessFrameTime);
 }
 
 bool Engine::RunUntil(const std::function<bool()>& pred, double maxSeconds) {
@@ -417,7 +433,8 @@ void Engine::FixedStep() {
     time_.inFixedStep = true;
     RunStarts();
     RunUpdates(Component::kHookFixed);
-    for (auto& s : systems_) s->FixedStep();
+    for (auto& s : systems_)
+        s->FixedStep();
     RunSequences(WaitKind::FixedUpdate);
     time_.inFixedStep = false;
 }
@@ -437,9 +454,9 @@ void Engine::RunStarts() {
 }
 
 void Engine::RunUpdates(uint8_t hook) {
-    auto& list = hook == Component::kHookUpdate ? updateList_
+    auto& list = hook == Component::kHookUpdate  ? updateList_
                  : hook == Component::kHookFixed ? fixedList_
-                                                  : lateList_;
+                                                 : lateList_;
     size_t n = list.size();
     bool dropped = false;
     for (size_t i = 0; i < n; ++i) {
@@ -498,9 +515,15 @@ void Engine::ResumeState(SequenceState* st) {
 void Engine::QueueState(SequenceState* st) {
     st->queued = true;
     switch (st->kind) {
-        case WaitKind::FixedUpdate: fixedWaiters_.push_back(st); break;
-        case WaitKind::EndOfFrame: endWaiters_.push_back(st); break;
-        default: frameWaiters_.push_back(st); break;
+        case WaitKind::FixedUpdate:
+            fixedWaiters_.push_back(st);
+            break;
+        case WaitKind::EndOfFrame:
+            endWaiters_.push_back(st);
+            break;
+        default:
+            frameWaiters_.push_back(st);
+            break;
     }
 }
 
@@ -528,17 +551,21 @@ void Engine::KillState(SequenceState* st) {
 bool Engine::StateReady(const SequenceState* st) const {
     const TimeState& t = time_;
     switch (st->kind) {
-        case WaitKind::NextFrame: return t.frameCount > st->waitFrame;
-        case WaitKind::Seconds: return t.frameCount > st->waitFrame && t.time + 1e-9 >= st->until;
+        case WaitKind::NextFrame:
+            return t.frameCount > st->waitFrame;
+        case WaitKind::Seconds:
+            return t.frameCount > st->waitFrame && t.time + 1e-9 >= st->until;
         case WaitKind::Realtime:
             return t.frameCount > st->waitFrame && t.realtimeSinceStartup + 1e-9 >= st->until;
-        case WaitKind::Until: return t.frameCount > st->waitFrame && (!st->pred || st->pred());
-        default: return true;
+        case WaitKind::Until:
+            return t.frameCount > st->waitFrame && (!st->pred || st->pred());
+        default:
+            return true;
     }
 }
 
 void Engine::RunSequences(WaitKind phase) {
-    auto& list = phase == WaitKind::FixedUpdate ? fixedWaiters_
+    auto& list = phase == WaitKind::FixedUpdate  ? fixedWaiters_
                  : phase == WaitKind::EndOfFrame ? endWaiters_
                                                  : frameWaiters_;
     if (list.empty()) return;
@@ -570,13 +597,15 @@ void Engine::StopSequence(Component* owner, SequenceId id) {
 
 void Engine::StopAllSequences(Component* owner) {
     auto copy = owner->sequences_;
-    for (SequenceState* st : copy) KillState(st);
+    for (SequenceState* st : copy)
+        KillState(st);
 }
 
 size_t Engine::waitingSequenceCount() const {
     size_t n = 0;
     for (auto* list : {&frameWaiters_, &fixedWaiters_, &endWaiters_})
-        for (auto* st : *list) n += st->dead ? 0 : 1;
+        for (auto* st : *list)
+            n += st->dead ? 0 : 1;
     return n;
 }
 
@@ -628,7 +657,9 @@ void Engine::RunDelayedCalls() {
 
 // ---- scenes ---------------------------------------------------------------------------------
 
-void Engine::SetBuildList(std::vector<SceneSource> scenes) { buildList_ = std::move(scenes); }
+void Engine::SetBuildList(std::vector<SceneSource> scenes) {
+    buildList_ = std::move(scenes);
+}
 
 int Engine::SceneIndex(const std::string& name) const {
     for (size_t i = 0; i < buildList_.size(); ++i)
@@ -664,18 +695,21 @@ void Engine::LoadSceneNow(const std::string& name) {
 }
 
 void Engine::DoSceneLoad(const std::string& name) {
-    for (auto& s : systems_) s->OnSceneUnloading();
+    for (auto& s : systems_)
+        s->OnSceneUnloading();
     std::vector<Entity*> roots;
     for (const auto& e : entities_)
         if (!e->transform_.parent_ && !e->dontDestroyOnLoad_ && !e->destroyRequested_)
             roots.push_back(e.get());
-    for (Entity* r : roots) Destroy(r);
+    for (Entity* r : roots)
+        Destroy(r);
     RunDestruction();
     activeScene_ = name;
     int index = SceneIndex(name);
     buildList_[index].build(*this);
     auto listeners = sceneListeners_;
-    for (auto& [id, fn] : listeners) fn(name, index);
+    for (auto& [id, fn] : listeners)
+        fn(name, index);
 }
 
 int Engine::AddSceneLoadedListener(std::function<void(const std::string&, int)> fn) {
@@ -719,16 +753,30 @@ const TimeState& T() {
 }
 }  // namespace
 
-float Time::deltaTime() { return T().inFixedStep ? T().fixedDeltaTime * (T().timeScale > 0 ? 1.0f : 0.0f) : T().deltaTime; }
-float Time::unscaledDeltaTime() { return T().unscaledDeltaTime; }
-float Time::fixedDeltaTime() { return T().fixedDeltaTime; }
-float Time::timeScale() { return T().timeScale; }
+float Time::deltaTime() {
+    return T().inFixedStep ? T().fixedDeltaTime * (T().timeScale > 0 ? 1.0f : 0.0f) : T().deltaTime;
+}
+float Time::unscaledDeltaTime() {
+    return T().unscaledDeltaTime;
+}
+float Time::fixedDeltaTime() {
+    return T().fixedDeltaTime;
+}
+float Time::timeScale() {
+    return T().timeScale;
+}
 void Time::SetTimeScale(float scale) {
     if (g_engine) g_engine->time().timeScale = std::max(0.0f, scale);
 }
 float Time::time() {
     return static_cast<float>(T().inFixedStep ? T().fixedTime : T().time);
 }
-float Time::unscaledTime() { return static_cast<float>(T().unscaledTime); }
-float Time::realtimeSinceStartup() { return static_cast<float>(T().realtimeSinceStartup); }
-uint64_t Time::frameCount() { return T().frameCount; }
+float Time::unscaledTime() {
+    return static_cast<float>(T().unscaledTime);
+}
+float Time::realtimeSinceStartup() {
+    return static_cast<float>(T().realtimeSinceStartup);
+}
+uint64_t Time::frameCount() {
+    return T().frameCount;
+}

@@ -17,7 +17,7 @@
 #include "platform/engine/Sequence.h"
 
 struct TimeState {
-    double time = 0;          // scaled game time
+    double time = 0;  // scaled game time
     double unscaledTime = 0;
     double fixedTime = 0;
     double realtimeSinceStartup = 0;
@@ -34,9 +34,9 @@ struct TimeState {
 class EngineSystem {
 public:
     virtual ~EngineSystem() = default;
-    virtual void FixedStep() {}      // after FixedUpdate; deliver contacts here
-    virtual void AfterUpdate() {}    // after Update, before sequences
-    virtual void LateFrame() {}      // after LateUpdate
+    virtual void FixedStep() {}    // after FixedUpdate; deliver contacts here
+    virtual void AfterUpdate() {}  // after Update, before sequences
+    virtual void LateFrame() {}    // after LateUpdate
     virtual void Render() {}
     virtual void BeforeDestroy() {}  // before deferred destruction runs
     virtual void OnSceneUnloading() {}
@@ -79,7 +79,8 @@ public:
         std::vector<T*> out;
         for (const auto& e : entities_) {
             if (e->destroyRequested_ || (!includeInactive && !e->activeInHierarchy_)) continue;
-            for (auto* t : e->GetComponents<T>()) out.push_back(t);
+            for (auto* t : e->GetComponents<T>())
+                out.push_back(t);
         }
         return out;
     }

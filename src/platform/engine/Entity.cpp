@@ -8,7 +8,9 @@
 
 // ---- Transform ------------------------------------------------------------------------------
 
-Transform* Transform::parent() const { return parent_ ? &parent_->transform() : nullptr; }
+Transform* Transform::parent() const {
+    return parent_ ? &parent_->transform() : nullptr;
+}
 
 void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     SetParent(newParent ? &newParent->entity() : nullptr, worldPositionStays);
@@ -29,7 +31,9 @@ void Transform::SetParent(Entity* newParent, bool worldPositionStays) {
     }
 }
 
-Transform& Transform::GetChild(int index) const { return children_.at(index)->transform(); }
+Transform& Transform::GetChild(int index) const {
+    return children_.at(index)->transform();
+}
 
 int Transform::GetSiblingIndex() const {
     if (!parent_) return 0;
@@ -89,7 +93,8 @@ void Transform::SetRotation(Quaternion world) {
 
 Vector3 Transform::lossyScale() const {
     Vector3 s = localScale;
-    for (const Transform* p = parent(); p; p = p->parent()) s = Vector3::Scale(s, p->localScale);
+    for (const Transform* p = parent(); p; p = p->parent())
+        s = Vector3::Scale(s, p->localScale);
     return s;
 }
 
@@ -113,7 +118,9 @@ void Transform::LookAt(Vector3 worldTarget, Vector3 worldUp) {
 
 // ---- Entity ---------------------------------------------------------------------------------
 
-void Entity::SetActive(bool on) { engine_->SetActive(this, on); }
+void Entity::SetActive(bool on) {
+    engine_->SetActive(this, on);
+}
 
 void Entity::Attach(std::unique_ptr<Component> c) {
     Component* raw = c.get();

@@ -56,9 +56,7 @@ public:
     Vector3 TransformPoint(Vector3 local) const;
     Vector3 InverseTransformPoint(Vector3 world) const;
     Vector3 TransformDirection(Vector3 local) const { return rotation() * local; }
-    Vector3 InverseTransformDirection(Vector3 world) const {
-        return rotation().Inverse() * world;
-    }
+    Vector3 InverseTransformDirection(Vector3 world) const { return rotation().Inverse() * world; }
     void LookAt(Vector3 worldTarget, Vector3 worldUp = Vector3::up());
     void Translate(Vector3 worldDelta) { SetPosition(position() + worldDelta); }
     void Rotate(Vector3 eulerDeg) { localRotation = localRotation * Quaternion::Euler(eulerDeg); }
@@ -157,8 +155,10 @@ private:
     template <class T>
     void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
         if (!includeInactive && !activeInHierarchy_) return;
-        for (auto* t : GetComponents<T>()) out.push_back(t);
-        for (Entity* ch : transform_.children_) ch->CollectInChildren<T>(out, includeInactive);
+        for (auto* t : GetComponents<T>())
+            out.push_back(t);
+        for (Entity* ch : transform_.children_)
+            ch->CollectInChildren<T>(out, includeInactive);
     }
 
     Transform transform_;

@@ -12,7 +12,8 @@ std::vector<std::shared_ptr<ILogSink>>& Sinks() {
 void Emit(LogLevel level, std::string_view text) {
     // Copy so a sink may remove itself while writing.
     auto sinks = Sinks();
-    for (auto& s : sinks) s->Write(level, text);
+    for (auto& s : sinks)
+        s->Write(level, text);
 }
 }  // namespace
 
@@ -38,27 +39,39 @@ int CaptureLogSink::Count(LogLevel level) const {
 
 void ConsoleLogSink::Write(LogLevel level, std::string_view text) {
     if (level < minimum_) return;
-    const char* prefix = level == LogLevel::Error ? "error: "
+    const char* prefix = level == LogLevel::Error     ? "error: "
                          : level == LogLevel::Warning ? "warning: "
                                                       : "";
     std::fprintf(stderr, "%s%.*s\n", prefix, static_cast<int>(text.size()), text.data());
 }
 
-void Log::Info(std::string_view text) { Emit(LogLevel::Info, text); }
-void Log::Warning(std::string_view text) { Emit(LogLevel::Warning, text); }
-void Log::Error(std::string_view text) { Emit(LogLevel::Error, text); }
+void Log::Info(std::string_view text) {
+    Emit(LogLevel::Info, text);
+}
+void Log::Warning(std::string_view text) {
+    Emit(LogLevel::Warning, text);
+}
+void Log::Error(std::string_view text) {
+    Emit(LogLevel::Error, text);
+}
 
-void Log::AddSink(std::shared_ptr<ILogSink> sink) { Sinks().push_back(std::move(sink)); }
+void Log::AddSink(std::shared_ptr<ILogSink> sink) {
+    Sinks().push_back(std::move(sink));
+}
 
 void Log::RemoveSink(const std::shared_ptr<ILogSink>& sink) {
     auto& s = Sinks();
     s.erase(std::remove(s.begin(), s.end(), sink), s.end());
 }
 
-void Log::ClearSinks() { Sinks().clear(); }
+void Log::ClearSinks() {
+    Sinks().clear();
+}
 
 ScopedLogCapture::ScopedLogCapture() : sink_(std::make_shared<CaptureLogSink>()) {
     Log::AddSink(sink_);
 }
 
-ScopedLogCapture::~ScopedLogCapture() { Log::RemoveSink(sink_); }
+ScopedLogCapture::~ScopedLogCapture() {
+    Log::RemoveSink(sink_);
+}

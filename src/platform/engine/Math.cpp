@@ -120,5 +120,7 @@ double RoundHalfEven(double v) {
     if (std::fabs(v - std::trunc(v)) == 0.5) r = 2.0 * std::round(v / 2.0);
     return r;
 }
-int RoundToInt(double v) { return static_cast<int>(RoundHalfEven(v)); }
+int RoundToInt(double v) {
+    return static_cast<int>(RoundHalfEven(v));
+}
 }  // namespace Mathf

@@ -61,14 +61,18 @@ struct Vector3 {
         t = t < 0 ? 0 : (t > 1 ? 1 : t);
         return a + (b - a) * t;
     }
-    static constexpr Vector3 Scale(Vector3 a, Vector3 b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
+    static constexpr Vector3 Scale(Vector3 a, Vector3 b) {
+        return {a.x * b.x, a.y * b.y, a.z * b.z};
+    }
     static Vector3 MoveTowards(Vector3 current, Vector3 target, float maxDelta);
     // Mirror `dir` about the plane with unit normal `normal`.
     static constexpr Vector3 Reflect(Vector3 dir, Vector3 normal) {
         return dir - normal * (2 * Dot(dir, normal));
     }
 };
-inline constexpr Vector3 operator*(float s, Vector3 v) { return v * s; }
+inline constexpr Vector3 operator*(float s, Vector3 v) {
+    return v * s;
+}
 
 struct Quaternion {
     float x = 0, y = 0, z = 0, w = 1;
@@ -115,10 +119,18 @@ struct Color {
 };
 
 namespace Mathf {
-inline float Clamp(float v, float lo, float hi) { return std::min(std::max(v, lo), hi); }
-inline int Clamp(int v, int lo, int hi) { return std::min(std::max(v, lo), hi); }
-inline float Clamp01(float v) { return Clamp(v, 0.0f, 1.0f); }
-inline float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }
+inline float Clamp(float v, float lo, float hi) {
+    return std::min(std::max(v, lo), hi);
+}
+inline int Clamp(int v, int lo, int hi) {
+    return std::min(std::max(v, lo), hi);
+}
+inline float Clamp01(float v) {
+    return Clamp(v, 0.0f, 1.0f);
+}
+inline float Lerp(float a, float b, float t) {
+    return a + (b - a) * Clamp01(t);
+}
 inline float MoveTowards(float cur, float target, float maxDelta) {
     if (std::fabs(target - cur) <= maxDelta) return target;
     return cur + (target > cur ? maxDelta : -maxDelta);
@@ -127,7 +139,9 @@ inline float MoveTowards(float cur, float target, float maxDelta) {
 int RoundToInt(double v);
 double RoundHalfEven(double v);
 // Toward zero (the game's "truncate").
-inline int TruncToInt(double v) { return static_cast<int>(v); }
+inline int TruncToInt(double v) {
+    return static_cast<int>(v);
+}
 inline bool Approximately(float a, float b) {
     return std::fabs(a - b) < std::max(1e-6f * std::max(std::fabs(a), std::fabs(b)), 1e-6f);
 }

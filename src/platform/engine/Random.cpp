@@ -51,5 +51,9 @@ float Random::Range(float minInclusive, float maxInclusive) {
     return minInclusive + (maxInclusive - minInclusive) * value();
 }
 
-Random::State Random::GetState() { return g_state; }
-void Random::SetState(const State& s) { g_state = s; }
+Random::State Random::GetState() {
+    return g_state;
+}
+void Random::SetState(const State& s) {
+    g_state = s;
+}

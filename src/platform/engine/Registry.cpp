@@ -26,7 +26,8 @@ const ComponentInfo* ComponentRegistry::Find(std::type_index type) const {
 
 std::vector<std::string> ComponentRegistry::Names() const {
     std::vector<std::string> out;
-    for (const auto& i : infos_) out.push_back(i->name);
+    for (const auto& i : infos_)
+        out.push_back(i->name);
     std::sort(out.begin(), out.end());
     return out;
 }

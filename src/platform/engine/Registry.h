@@ -76,9 +76,8 @@ public:
         return std::move(*this);
     }
     ComponentDef&& Op(const char* name, void (T::*fn)()) && {
-        ops_.push_back({name, OpEntry::Arg::None, [fn](Component& c, const OpArg&) {
-                            (static_cast<T&>(c).*fn)();
-                        }});
+        ops_.push_back({name, OpEntry::Arg::None,
+                        [fn](Component& c, const OpArg&) { (static_cast<T&>(c).*fn)(); }});
         return std::move(*this);
     }
     ComponentDef&& Op(const char* name, void (T::*fn)(bool)) && {
@@ -98,7 +97,8 @@ public:
     ComponentDef&& Inherit(const ComponentDef<B>& base) && {
         static_assert(std::is_base_of_v<B, T>);
         fields_ = std::move(fields_).template InheritFrom<B>(base.fields());
-        for (const auto& op : base.ops()) ops_.push_back(op);
+        for (const auto& op : base.ops())
+            ops_.push_back(op);
         return std::move(*this);
     }
 
@@ -132,8 +132,7 @@ public:
                 if (f->holdsRefs) {
                     out.deferred.push_back({f, it.value()});
                 } else if (setter) {
-                    out.setters.push_back(
-                        [setter](Component& c) { setter(static_cast<T&>(c)); });
+                    out.setters.push_back([setter](Component& c) { setter(static_cast<T&>(c)); });
                 }
             }
             return out;
@@ -165,17 +164,19 @@ private:
 };
 
 struct ComponentRegistrar {
-    explicit ComponentRegistrar(ComponentInfo info) { ComponentRegistry::Get().Add(std::move(info)); }
+    explicit ComponentRegistrar(ComponentInfo info) {
+        ComponentRegistry::Get().Add(std::move(info));
+    }
 };
 
 #define VC_CONCAT_(a, b) a##b
 #define VC_CONCAT(a, b) VC_CONCAT_(a, b)
 
 // Registers T with the definition returned by the block that follows.
-#define VC_REGISTER_COMPONENT(T)                                               \
-    static ComponentDef<T> VC_CONCAT(vcDescribe_, T)();                        \
-    static const ComponentRegistrar VC_CONCAT(vcRegistrar_, T){                \
-        VC_CONCAT(vcDescribe_, T)().Build()};                                  \
+#define VC_REGISTER_COMPONENT(T)                                                       \
+    static ComponentDef<T> VC_CONCAT(vcDescribe_, T)();                                \
+    static const ComponentRegistrar VC_CONCAT(vcRegistrar_,                            \
+                                              T){VC_CONCAT(vcDescribe_, T)().Build()}; \
     static ComponentDef<T> VC_CONCAT(vcDescribe_, T)()
 
 // Calls an operation by name on a component; an unknown name logs an error.

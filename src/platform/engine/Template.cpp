@@ -9,16 +9,23 @@
 namespace {
 std::string& RootStorage() {
     static std::string root = [] {
-        if (const char* env = std::getenv("VIALCASTER_ASSETS"); env && *env) return std::string(env);
+        if (const char* env = std::getenv("VIALCASTER_ASSETS"); env && *env)
+            return std::string(env);
         return std::string(VIALCASTER_ASSETS_DIR);
     }();
     return root;
 }
 }  // namespace
 
-const std::string& AssetPaths::Root() { return RootStorage(); }
-void AssetPaths::SetRoot(std::string root) { RootStorage() = std::move(root); }
-std::string AssetPaths::JsonFile(const std::string& id) { return Root() + "/" + id + ".json"; }
+const std::string& AssetPaths::Root() {
+    return RootStorage();
+}
+void AssetPaths::SetRoot(std::string root) {
+    RootStorage() = std::move(root);
+}
+std::string AssetPaths::JsonFile(const std::string& id) {
+    return Root() + "/" + id + ".json";
+}
 
 // ---- compiling ------------------------------------------------------------------------------
 
@@ -74,8 +81,10 @@ void CompileComponentFields(TemplateNode::Comp& comp, const Json& fields, ReadCo
     ctx.refPaths = &paths;
     auto compiled = comp.info->compile(fields, ctx);
     ctx.refPaths = nullptr;
-    for (auto& s : compiled.setters) comp.setters.push_back(std::move(s));
-    for (auto& [def, value] : compiled.deferred) comp.deferred.push_back({def, value, outerScope});
+    for (auto& s : compiled.setters)
+        comp.setters.push_back(std::move(s));
+    for (auto& [def, value] : compiled.deferred)
+        comp.deferred.push_back({def, value, outerScope});
     if (!paths.empty() && g_pendingPaths)
         g_pendingPaths->push_back({node, std::move(paths), outerScope});
 }
@@ -92,7 +101,8 @@ const TemplateNode* FindNode(const TemplateNode& root, const std::string& path) 
         const TemplateNode* next = nullptr;
         auto visit = [&](const TemplateNode& parent) {
             for (const auto& ch : parent.children) {
-                std::string nm = ch->instanceOf && !ch->overrides.name ? ch->instanceOf->name : ch->name;
+                std::string nm =
+                    ch->instanceOf && !ch->overrides.name ? ch->instanceOf->name : ch->name;
                 if (nm == seg) {
                     next = ch.get();
                     return;
@@ -177,8 +187,8 @@ std::shared_ptr<TemplateNode> TemplateLibrary::CompileNode(const Json& j, const 
                 std::string type = cj.is_object() && cj.contains("type") && cj["type"].is_string()
                                        ? cj["type"].get<std::string>()
                                        : std::string();
-                ReadContext::Scope cs(ctx, "[" + std::to_string(i) + "]" +
-                                               (type.empty() ? "" : "(" + type + ")"));
+                ReadContext::Scope cs(
+                    ctx, "[" + std::to_string(i) + "]" + (type.empty() ? "" : "(" + type + ")"));
                 if (type.empty()) {
                     ctx.Problem("component without a \"type\"");
                     continue;
@@ -230,8 +240,9 @@ std::shared_ptr<TemplateNode> TemplateLibrary::CompileNode(const Json& j, const 
                 continue;
             }
             for (size_t i = 0; i < v.size(); ++i) {
-                auto child = CompileNode(v[i], file, ctx.PathString() + "[" + std::to_string(i) + "]",
-                                         errors, depth + 1);
+                auto child =
+                    CompileNode(v[i], file, ctx.PathString() + "[" + std::to_string(i) + "]",
+                                errors, depth + 1);
                 if (child) node->children.push_back(std::move(child));
             }
         } else {
@@ -252,9 +263,11 @@ void TemplateLibrary::ValidatePaths(const TemplateNode& scopeRoot,
             std::string rest = p.substr(1);
             std::string first = rest.substr(0, rest.find('/'));
             for (const auto& r : *sceneRoots) {
-                std::string nm = r->instanceOf && !r->overrides.name ? r->instanceOf->name : r->name;
+                std::string nm =
+                    r->instanceOf && !r->overrides.name ? r->instanceOf->name : r->name;
                 if (nm != first) continue;
-                std::string sub = first.size() < rest.size() ? "#" + rest.substr(first.size() + 1) : "#";
+                std::string sub =
+                    first.size() < rest.size() ? "#" + rest.substr(first.size() + 1) : "#";
                 if (FindNode(*r, sub)) found = true;
             }
         } else {
@@ -264,7 +277,8 @@ void TemplateLibrary::ValidatePaths(const TemplateNode& scopeRoot,
     }
 }
 
-std::shared_ptr<const TemplateNode> TemplateLibrary::Load(const std::string& id, std::string& error) {
+std::shared_ptr<const TemplateNode> TemplateLibrary::Load(const std::string& id,
+                                                          std::string& error) {
     if (auto it = templates_.find(id); it != templates_.end()) return it->second;
     if (std::find(loading_.begin(), loading_.end(), id) != loading_.end()) {
         error = "template '" + id + "' includes itself";
@@ -293,7 +307,8 @@ std::shared_ptr<const TemplateNode> TemplateLibrary::Load(const std::string& id,
     g_pendingPaths = savedPending;
     loading_.pop_back();
     if (node)
-        for (const auto& pp : pending) ValidatePaths(*node, pp.paths, file, errors, nullptr);
+        for (const auto& pp : pending)
+            ValidatePaths(*node, pp.paths, file, errors, nullptr);
     if (!errors.empty() || !node) {
         error = errors.empty() ? file + ": cannot compile" : errors.front();
         return nullptr;
@@ -392,7 +407,8 @@ struct CloneScope : IRefResolver {
         for (const Entity* x = e; x; x = x->transform().parentEntity()) {
             if (x == original) {
                 Transform* t = &clone->transform();
-                for (auto it = rel.rbegin(); it != rel.rend() && t; ++it) t = t->Find(*it);
+                for (auto it = rel.rbegin(); it != rel.rend() && t; ++it)
+                    t = t->Find(*it);
                 return t ? &t->entity() : nullptr;
             }
             rel.push_back(x->name);
@@ -438,11 +454,13 @@ Entity* Build(BuildContext& bc, const std::shared_ptr<const TemplateNode>& node,
                     break;
                 }
             if (!target) continue;
-            for (const auto& s : comp.setters) s(*target);
+            for (const auto& s : comp.setters)
+                s(*target);
             for (const auto& d : comp.deferred)
                 bc.deferred.push_back({target, comp.info, d.fieldDef, &d.value, scope, &n.file});
         }
-        for (const auto& ch : n.children) Build(bc, ch, e, scope);
+        for (const auto& ch : n.children)
+            Build(bc, ch, e, scope);
         e->SetSource(node, scope ? static_cast<Scope*>(scope)->root : nullptr);
     } else {
         e = bc.engine.NewEntity(n.name, parent);
@@ -461,12 +479,14 @@ Entity* Build(BuildContext& bc, const std::shared_ptr<const TemplateNode>& node,
         for (const auto& comp : n.components) {
             auto c = comp.info->create();
             Component* raw = c.get();
-            for (const auto& s : comp.setters) s(*raw);
+            for (const auto& s : comp.setters)
+                s(*raw);
             for (const auto& d : comp.deferred)
                 bc.deferred.push_back({raw, comp.info, d.fieldDef, &d.value, scope, &n.file});
             e->AttachFromTemplate(std::move(c), comp.enabled);
         }
-        for (const auto& ch : n.children) Build(bc, ch, e, scope);
+        for (const auto& ch : n.children)
+            Build(bc, ch, e, scope);
         e->SetSource(node, static_cast<Scope*>(scope)->root);
     }
     return e;
@@ -503,10 +523,12 @@ bool BuildScene(Engine& engine, const SceneDefinition& scene, std::vector<std::s
     BuildContext bc{engine, {}, {}, &roots};
     auto sceneScope = std::make_unique<Scope>();
     sceneScope->sceneRoots = &roots;
-    for (const auto& r : scene.roots) roots.push_back(Build(bc, r, nullptr, sceneScope.get()));
+    for (const auto& r : scene.roots)
+        roots.push_back(Build(bc, r, nullptr, sceneScope.get()));
     size_t before = errors ? errors->size() : 0;
     ResolveDeferred(bc, errors);
-    for (Entity* r : roots) engine.Place(r);
+    for (Entity* r : roots)
+        engine.Place(r);
     return !errors || errors->size() == before;
 }
 
@@ -565,7 +587,8 @@ Entity* Instantiate(const Entity* original, Entity* parent) {
             inner->root = const_cast<Entity*>(scopeRoot);
         } else {
             for (const auto& x : engine->entities())
-                if (!x->transform().parentEntity() && x.get() != e) inner->ownRoots.push_back(x.get());
+                if (!x->transform().parentEntity() && x.get() != e)
+                    inner->ownRoots.push_back(x.get());
             inner->sceneRoots = &inner->ownRoots;
         }
         bc.scopes.emplace_back(inner);
@@ -586,7 +609,8 @@ bool Codec<OpBinding>::Read(OpBinding& b, const Json& j, ReadContext& ctx) {
         return false;
     }
     for (auto it = j.begin(); it != j.end(); ++it) {
-        if (it.key() != "target" && it.key() != "op" && it.key() != "arg" && it.key() != "component") {
+        if (it.key() != "target" && it.key() != "op" && it.key() != "arg" &&
+            it.key() != "component") {
             ReadContext::Scope s(ctx, it.key());
             ctx.Problem("unknown binding member");
             return false;
@@ -601,10 +625,14 @@ bool Codec<OpBinding>::Read(OpBinding& b, const Json& j, ReadContext& ctx) {
     b.arg = std::monostate{};
     if (j.contains("arg")) {
         const Json& a = j["arg"];
-        if (a.is_boolean()) b.arg = a.get<bool>();
-        else if (a.is_number_integer()) b.arg = a.get<int>();
-        else if (a.is_number()) b.arg = a.get<float>();
-        else if (a.is_string()) b.arg = a.get<std::string>();
+        if (a.is_boolean())
+            b.arg = a.get<bool>();
+        else if (a.is_number_integer())
+            b.arg = a.get<int>();
+        else if (a.is_number())
+            b.arg = a.get<float>();
+        else if (a.is_string())
+            b.arg = a.get<std::string>();
         else {
             ctx.Problem("a binding argument is a boolean, number or string");
             return false;

@@ -87,10 +87,14 @@ private:
 
 // Builds a tree from a template under `parent` (or at the root) with the given world pose.
 // Null, with an error line, when the template cannot be loaded.
-Entity* Instantiate(const std::string& templateId, Vector3 position = {},
-                    Quaternion rotation = {}, Entity* parent = nullptr);
+Entity* Instantiate(const std::string& templateId, Vector3 position = {}, Quaternion rotation = {},
+                    Entity* parent = nullptr);
 Entity* Instantiate(const TemplateRef& ref, Vector3 position = {}, Quaternion rotation = {},
                     Entity* parent = nullptr);
+inline Entity* Instantiate(const char* templateId, Vector3 position = {}, Quaternion rotation = {},
+                           Entity* parent = nullptr) {
+    return Instantiate(std::string(templateId), position, rotation, parent);
+}
 // Builds a new copy of an entity that came from a template or scene, with the designer's
 // values of that node (runtime changes to the original are not copied).
 Entity* Instantiate(const Entity* original, Vector3 position, Quaternion rotation,
@@ -115,9 +119,9 @@ struct Codec<Ref<T>> {
             return true;
         }
         if (!j.is_string() || j.get<std::string>().empty() || j.get<std::string>()[0] != '#') {
-            ctx.Problem("expected a reference like \"#Child/Path\", found " +
-                        (j.is_string() ? "'" + j.get<std::string>() + "'"
-                                       : std::string(JsonTypeName(j))));
+            ctx.Problem(
+                "expected a reference like \"#Child/Path\", found " +
+                (j.is_string() ? "'" + j.get<std::string>() + "'" : std::string(JsonTypeName(j))));
             return false;
         }
         std::string path = j.get<std::string>();

@@ -67,12 +67,13 @@ struct EnumTraits {
     static constexpr bool hasNames = false;
 };
 
-#define VC_ENUM_NAMES(E, ...)                                                \
-    template <>                                                              \
-    struct EnumTraits<E> {                                                   \
-        static constexpr bool hasNames = true;                               \
-        static constexpr std::array<const char*, std::initializer_list<const char*>{__VA_ARGS__}.size()> \
-            names{__VA_ARGS__};                                              \
+#define VC_ENUM_NAMES(E, ...)                                                               \
+    template <>                                                                             \
+    struct EnumTraits<E> {                                                                  \
+        static constexpr bool hasNames = true;                                              \
+        static constexpr std::array<const char*,                                            \
+                                    std::initializer_list<const char*>{__VA_ARGS__}.size()> \
+            names{__VA_ARGS__};                                                             \
     }
 
 template <class E>
@@ -104,7 +105,9 @@ template <class T, class = void>
 struct Codec;
 
 template <class T>
-concept Reflected = requires { T::Fields(); };
+concept Reflected = requires {
+    T::Fields();
+};
 
 // Whether a value of this type holds references into an entity tree, which can only be read
 // once the tree is built.
@@ -113,7 +116,9 @@ struct HoldsRefs : std::false_type {};
 // A reflected record declares `static constexpr bool kHoldsRefs = true;` when it has
 // entity references among its fields.
 template <class T>
-    requires requires { T::kHoldsRefs; }
+requires requires {
+    T::kHoldsRefs;
+}
 struct HoldsRefs<T> : std::bool_constant<T::kHoldsRefs> {};
 
 template <class T>
@@ -173,7 +178,8 @@ public:
 
     Json Write(const T& obj) const {
         Json j = Json::object();
-        for (const auto& f : fields_) f.write(obj, j);
+        for (const auto& f : fields_)
+            f.write(obj, j);
         return j;
     }
 
@@ -320,7 +326,8 @@ template <class T>
 struct Codec<std::vector<T>> {
     static Json Write(const std::vector<T>& v) {
         Json a = Json::array();
-        for (const auto& e : v) a.push_back(Codec<T>::Write(e));
+        for (const auto& e : v)
+            a.push_back(Codec<T>::Write(e));
         return a;
     }
     static bool Read(std::vector<T>& v, const Json& j, ReadContext& ctx) {
@@ -346,13 +353,13 @@ template <class T, size_t N>
 struct Codec<std::array<T, N>> {
     static Json Write(const std::array<T, N>& v) {
         Json a = Json::array();
-        for (const auto& e : v) a.push_back(Codec<T>::Write(e));
+        for (const auto& e : v)
+            a.push_back(Codec<T>::Write(e));
         return a;
     }
     static bool Read(std::array<T, N>& v, const Json& j, ReadContext& ctx) {
         if (!j.is_array() || j.size() != N) {
-            ctx.Problem("expected an array of " + std::to_string(N) + ", found " +
-                        JsonTypeName(j));
+            ctx.Problem("expected an array of " + std::to_string(N) + ", found " + JsonTypeName(j));
             return false;
         }
         bool ok = true;
@@ -369,7 +376,8 @@ struct HoldsRefs<std::array<T, N>> : HoldsRefs<T> {};
 template <>
 struct Codec<Vector3> {
     static Json Write(Vector3 v) {
-        return Json::array({FloatToJsonNumber(v.x), FloatToJsonNumber(v.y), FloatToJsonNumber(v.z)});
+        return Json::array(
+            {FloatToJsonNumber(v.x), FloatToJsonNumber(v.y), FloatToJsonNumber(v.z)});
     }
     static bool Read(Vector3& v, const Json& j, ReadContext& ctx);
 };
@@ -405,7 +413,8 @@ struct Codec<T, std::enable_if_t<Reflected<T>>> {
 // Reads a whole reflected object from JSON text in lenient mode; false when the text is not
 // JSON (the object is then untouched).
 template <class T>
-bool ReadFromJsonText(T& obj, const std::string& text, std::string& error, int* warnings = nullptr) {
+bool ReadFromJsonText(T& obj, const std::string& text, std::string& error,
+                      int* warnings = nullptr) {
     auto j = ParseJson(text, error);
     if (!j) return false;
     ReadContext ctx(ReadContext::Mode::Lenient);

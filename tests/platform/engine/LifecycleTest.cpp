@@ -108,7 +108,8 @@ TEST_F(LifecycleTest, DestroyWithDelayWaitsScaledTime) {
 
 TEST_F(LifecycleTest, ComponentsWithoutUpdateLeaveTheUpdateList) {
     Entity* e = engine.CreateEntity("e");
-    for (int i = 0; i < 100; ++i) e->AddComponent<Quiet>();
+    for (int i = 0; i < 100; ++i)
+        e->AddComponent<Quiet>();
     e->AddComponent<Probe>();
     engine.RunFrames(3);
     // Only the probe keeps being called; the quiet ones dropped out after their first call.

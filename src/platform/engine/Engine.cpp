@@ -628,7 +628,23 @@ bool Engine::HasDelayedCall(const Component* owner, const std::string* label) co
     return false;
 }
 
+void Engine::Post(std::function<void()> fn, float delaySeconds) {
+    posted_.push_back({time_.unscaledTime + std::max(0.0f, delaySeconds), std::move(fn)});
+}
+
 void Engine::RunDelayedCalls() {
+    if (!posted_.empty()) {
+        std::vector<Posted> due;
+        for (auto it = posted_.begin(); it != posted_.end();) {
+            if (time_.unscaledTime + 1e-9 >= it->due) {
+                due.push_back(std::move(*it));
+                it = posted_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (auto& p : due) p.fn();
+    }
     size_t n = delayed_.size();
     bool anyDone = false;
     for (size_t i = 0; i < n; ++i) {

@@ -98,6 +98,10 @@ public:
     void Quit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
 
+    // Runs `fn` on the main thread after `delaySeconds` of unscaled time (SDK and web
+    // replies); it is not tied to any entity.
+    void Post(std::function<void()> fn, float delaySeconds = 0);
+
     void SendApplicationFocus(bool focus);
     void SendApplicationPause(bool pause);
 
@@ -198,6 +202,11 @@ private:
     std::vector<SequenceState*> frameWaiters_, fixedWaiters_, endWaiters_;
     uint64_t nextSequenceId_ = 1;
     std::vector<DelayedCall> delayed_;
+    struct Posted {
+        double due;
+        std::function<void()> fn;
+    };
+    std::vector<Posted> posted_;
 
     std::vector<SceneSource> buildList_;
     std::string activeScene_;

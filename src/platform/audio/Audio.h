@@ -1,0 +1,115 @@
+#pragma once
+// Audio: clips synthesised from presets in assets/, sources that play them, a master volume.
+// Headless the backend is silent but the system still keeps time and records every play.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/engine/Api.h"
+
+struct AudioClip {
+    std::string id;    // "sfx/SFX_BUFF"
+    std::string name;  // "SFX_BUFF", the file name
+    float length = 0;  // seconds at pitch 1
+    int sampleRate = 44100;
+    std::vector<float> samples;  // mono, -1..1
+};
+
+class AudioLibrary {
+public:
+    // Loads (once) the clip preset assets/<id>.json. Null with `error` naming the file.
+    static std::shared_ptr<const AudioClip> Load(const std::string& id, std::string& error);
+    // Every clip of assets/<folder>/, in file-name order.
+    static std::vector<std::shared_ptr<const AudioClip>> LoadFolder(const std::string& folder,
+                                                                    std::string& error);
+    static void ClearCache();
+};
+
+class AudioSource : public Component {
+public:
+    AudioClipRef clip;  // designer-set
+    float volume = 1;
+    float pitch = 1;
+    bool loop = false;
+    bool playOnAwake = false;
+
+    void SetClip(std::shared_ptr<const AudioClip> c);
+    // Changes the volume of a playing source too.
+    void SetVolume(float v);
+    const std::shared_ptr<const AudioClip>& clipData() const { return clipData_; }
+    void Play();
+    void Stop();
+    bool isPlaying() const;
+    float time() const;  // seconds into the clip
+
+    void Awake() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+
+private:
+    friend class AudioSystem;
+    std::shared_ptr<const AudioClip> clipData_;
+    uint64_t voice_ = 0;
+    double startedAt_ = 0;
+    bool playing_ = false;
+};
+
+struct PlayRecord {
+    std::string clip;  // clip name
+    float pitch = 1;
+    float volume = 1;
+    bool loop = false;
+    double realTime = 0;
+    std::string source;  // entity name
+};
+
+class IAudioBackend {
+public:
+    virtual ~IAudioBackend() = default;
+    virtual void Play(uint64_t voice, const AudioClip& clip, float pitch, float gain, bool loop) = 0;
+    virtual void Stop(uint64_t voice) = 0;
+    virtual void SetGain(uint64_t voice, float gain) = 0;
+    virtual void SetPitch(uint64_t voice, float pitch) = 0;
+    virtual void SetMasterGain(float gain) = 0;
+    virtual void Update() {}
+};
+
+// Plays nothing; the system keeps time for it.
+class SilentAudioBackend : public IAudioBackend {
+public:
+    void Play(uint64_t, const AudioClip&, float, float, bool) override {}
+    void Stop(uint64_t) override {}
+    void SetGain(uint64_t, float) override {}
+    void SetPitch(uint64_t, float) override {}
+    void SetMasterGain(float) override {}
+};
+
+class AudioSystem : public EngineSystem {
+public:
+    explicit AudioSystem(std::unique_ptr<IAudioBackend> backend);
+    static AudioSystem* Get();  // of the current engine; null when none is installed
+
+    void SetMasterVolume(float v);
+    float masterVolume() const { return master_; }
+    const std::vector<PlayRecord>& played() const { return played_; }
+    void ClearRecords() { played_.clear(); }
+    IAudioBackend& backend() { return *backend_; }
+
+    void StartVoice(AudioSource& s);
+    void StopVoice(AudioSource& s);
+    void UpdateVoice(AudioSource& s);
+    void LateFrame() override { backend_->Update(); }
+
+private:
+    std::unique_ptr<IAudioBackend> backend_;
+    std::vector<PlayRecord> played_;
+    float master_ = 1;
+    uint64_t nextVoice_ = 1;
+};
+
+// The listener's volume: the game's master volume.
+struct AudioListener {
+    static float volume();
+    static void SetVolume(float v);
+};

@@ -1,0 +1,34 @@
+#pragma once
+// The platform services chosen at start: the settings store, the device clock, the social
+// network SDK and the game's settings. Tests install doubles.
+
+#include <functional>
+#include <memory>
+
+#include "platform/json/Json.h"
+#include "platform/store/SettingsStore.h"
+#include "platform/time/DateTime.h"
+
+class ISocialSdk;
+
+class Services {
+public:
+    static ISettingsStore& store();
+    static void SetStore(std::shared_ptr<ISettingsStore> store);
+    static bool hasStore();
+
+    static const IClock& clock();
+    static void SetClock(std::shared_ptr<IClock> clock);
+
+    static ISocialSdk& social();
+    static void SetSocial(std::shared_ptr<ISocialSdk> sdk);
+
+    // Merged settings: assets/config/game.json with --config on top.
+    static const Json& config();
+    static void SetConfig(Json config);
+    // A setting by dotted path ("headless.loginOffer"), or the fallback.
+    static Json Setting(const std::string& path, Json fallback);
+
+    // Drops every installed service (between tests).
+    static void Reset();
+};

@@ -1,0 +1,42 @@
+#include "platform/sdk/SocialSdk.h"
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+
+namespace {
+// Runs on the main thread in a later frame, like a real SDK reply.
+void Later(std::function<void()> fn) {
+    if (Engine* e = Engine::Current())
+        e->Post(std::move(fn), 0.1f);
+    else
+        fn();
+}
+}  // namespace
+
+LocalSocialSdk::LocalSocialSdk(const Json& s) {
+    if (s.is_object()) {
+        loggedIn_ = s.value("loggedIn", false);
+        loginAnswer_ = s.value("loginAnswer", std::string("cancelled"));
+        userId_ = s.value("userId", std::string("local-user"));
+    }
+    if (loginAnswer_ != "cancelled" && loginAnswer_ != "failed") {
+        Log::Warning("social.loginAnswer '" + loginAnswer_ +
+                     "' is not supported by the local social network; using \"cancelled\"");
+        loginAnswer_ = "cancelled";
+    }
+}
+
+void LocalSocialSdk::Init(std::function<void()> onInitComplete) {
+    Later([this, onInitComplete] {
+        initialized_ = true;
+        if (onInitComplete) onInitComplete();
+    });
+}
+
+void LocalSocialSdk::LogInWithReadPermissions(const std::vector<std::string>&,
+                                              std::function<void(bool)> callback) {
+    ++attempts_;
+    Later([this, callback] {
+        if (callback) callback(loggedIn_);
+    });
+}

@@ -1,0 +1,65 @@
+#include "platform/ui/Widgets.h"
+
+bool Button::Click() {
+    if (!interactable || !isActiveAndEnabled()) return false;
+    ++clicks_;
+    auto bindings = onClick;  // a handler may change the list
+    auto fns = listeners;
+    for (const auto& b : bindings) b.Invoke();
+    for (const auto& f : fns) f();
+    return true;
+}
+
+void Toggle::SetIsOn(bool on) {
+    if (isOn == on) return;
+    isOn = on;
+    OpArg a = on;
+    for (const auto& b : onValueChanged) b.Invoke(&a);
+}
+
+void Slider::SetValueWithoutNotify(float v) { value = Mathf::Clamp(v, minValue, maxValue); }
+
+void Slider::SetValue(float v) {
+    float nv = Mathf::Clamp(v, minValue, maxValue);
+    if (nv == value) return;
+    value = nv;
+    OpArg a = nv;
+    for (const auto& b : onValueChanged) b.Invoke(&a);
+}
+
+VC_REGISTER_COMPONENT(Text) {
+    return ComponentDef<Text>("Text")
+        .Field("text", &Text::text)
+        .Field("color", &Text::color)
+        .Field("fontSize", &Text::fontSize)
+        .Field("alignment", &Text::alignment);
+}
+
+VC_REGISTER_COMPONENT(Image) {
+    return ComponentDef<Image>("Image")
+        .Field("sprite", &Image::sprite)
+        .Field("color", &Image::color)
+        .Field("fillAmount", &Image::fillAmount);
+}
+
+VC_REGISTER_COMPONENT(Button) {
+    return ComponentDef<Button>("Button")
+        .Field("interactable", &Button::interactable)
+        .Field("onClick", &Button::onClick);
+}
+
+VC_REGISTER_COMPONENT(Toggle) {
+    return ComponentDef<Toggle>("Toggle")
+        .Field("isOn", &Toggle::isOn)
+        .Field("interactable", &Toggle::interactable)
+        .Field("onValueChanged", &Toggle::onValueChanged);
+}
+
+VC_REGISTER_COMPONENT(Slider) {
+    return ComponentDef<Slider>("Slider")
+        .Field("minValue", &Slider::minValue)
+        .Field("maxValue", &Slider::maxValue)
+        .Field("value", &Slider::value)
+        .Field("interactable", &Slider::interactable)
+        .Field("onValueChanged", &Slider::onValueChanged);
+}

@@ -1,0 +1,67 @@
+#pragma once
+// User interface widgets as data: headless they are plain components; the window renders
+// them and feeds pointer input to them.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/engine/Api.h"
+
+class Text : public Component {
+public:
+    std::string text;
+    Color color = Color::white();
+    int fontSize = 24;
+    enum class Align { Left, Center, Right } alignment = Align::Center;
+};
+VC_ENUM_NAMES(Text::Align, "Left", "Center", "Right");
+
+class Image : public Component {
+public:
+    SpriteRef sprite;
+    Color color = Color::white();
+    float fillAmount = 1;  // 0..1, for bars
+};
+
+// Listeners are designer bindings plus callbacks that code adds.
+class Button : public Component {
+public:
+    bool interactable = true;
+    std::vector<OpBinding> onClick;
+    std::vector<std::function<void()>> listeners;
+
+    // A press, as from a finger: ignored while not interactable or not shown.
+    bool Click();
+    void AddListener(std::function<void()> fn) { listeners.push_back(std::move(fn)); }
+    void RemoveAllListeners() { listeners.clear(); }
+    int clickCount() const { return clicks_; }
+
+private:
+    int clicks_ = 0;
+};
+
+class Toggle : public Component {
+public:
+    bool isOn = false;
+    bool interactable = true;
+    std::vector<OpBinding> onValueChanged;  // called with the new value
+    void SetIsOnWithoutNotify(bool on) { isOn = on; }
+    void SetIsOn(bool on);
+    bool Click() {  // a press flips it
+        if (!interactable || !isActiveAndEnabled()) return false;
+        SetIsOn(!isOn);
+        return true;
+    }
+};
+
+class Slider : public Component {
+public:
+    float minValue = 0;
+    float maxValue = 1;
+    float value = 0;
+    bool interactable = true;
+    std::vector<OpBinding> onValueChanged;  // called with the new value
+    void SetValueWithoutNotify(float v);
+    void SetValue(float v);
+};

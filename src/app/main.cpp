@@ -1,11 +1,23 @@
 #include <cstdio>
-#include <cstring>
+
+#include "app/CommandLine.h"
+#include "app/GameApp.h"
 
 int main(int argc, char** argv) {
-    if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string error;
+    auto cl = ParseCommandLine(args, error);
+    if (!cl) {
+        std::fprintf(stderr, "vialcaster: %s\n", error.c_str());
+        return 2;
+    }
+    if (cl->mode == CommandLine::Mode::Help) {
+        std::fputs(UsageText(), stdout);
+        return 0;
+    }
+    if (cl->mode == CommandLine::Mode::Version) {
         std::printf("vialcaster %s\n", VIALCASTER_VERSION);
         return 0;
     }
-    std::fprintf(stderr, "vialcaster: not playable yet\n");
-    return 1;
+    return GameApp(*cl).Run();
 }

@@ -159,7 +159,8 @@ void AppManager::DoAddLootEquipment(const SaveLoot& targetLoot) {
 }
 
 void AppManager::DoApplyCurrentEquipmentStatsToPlayer() {
-    if (GameDataManager::instance) GameDataManager::instance->DoApplyCurrentEquipmentStatsToPlayer();
+    if (GameDataManager::instance)
+        GameDataManager::instance->DoApplyCurrentEquipmentStatsToPlayer();
 }
 
 void AppManager::DoApplyPassiveBuffToPlayer() {

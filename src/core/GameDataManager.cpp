@@ -28,10 +28,14 @@ void GameDataManager::Update() {
 
 std::string GameDataManager::CoreIdFor(EquipmentType type) {
     switch (type) {
-        case EquipmentType::Weapon: return "core_weapon";
-        case EquipmentType::Hat: return "core_hat";
-        case EquipmentType::Ring: return "core_ring";
-        default: return "";
+        case EquipmentType::Weapon:
+            return "core_weapon";
+        case EquipmentType::Hat:
+            return "core_hat";
+        case EquipmentType::Ring:
+            return "core_ring";
+        default:
+            return "";
     }
 }
 
@@ -39,7 +43,9 @@ void GameDataManager::DoSavePlayerDataToLocal() {
     Services::store().SetString(kSaveKey, DoGetLocalPlayerData());
 }
 
-std::string GameDataManager::DoGetLocalPlayerData() const { return WriteToJsonText(playerData); }
+std::string GameDataManager::DoGetLocalPlayerData() const {
+    return WriteToJsonText(playerData);
+}
 
 void GameDataManager::DoResetAllData() {
     Services::store().DeleteAll();
@@ -63,7 +69,9 @@ void GameDataManager::DoAddEquipmentToPlayerData(const std::string& equipmentID)
     playerData.DoAddEquipmentToPlayerData(SaveEquipment(*def, Rarity::Common));
 }
 
-void GameDataManager::DoSavePlayerLootFromRun() { StartSequence(SaveLootWithDelay()); }
+void GameDataManager::DoSavePlayerLootFromRun() {
+    StartSequence(SaveLootWithDelay());
+}
 
 Sequence GameDataManager::SaveLootWithDelay() {
     // The run's lists may be emptied by the next run while this runs; walk a copy.
@@ -123,15 +131,18 @@ void GameDataManager::DoApplyCurrentEquipmentStatsToPlayer(EquipmentType type) {
     if (!piece) return;
     using LS = EquipmentLevellingStats::StatsType;
     int lv = Mathf::TruncToInt(piece->upgradableStats.value);
-    if (piece->upgradableStats.statsType == LS::Attack_Damage) AppManager::playerInitialAttackDamage += lv;
-    if (piece->upgradableStats.statsType == LS::Max_Health) AppManager::playerInitialMaxHealth += lv;
+    if (piece->upgradableStats.statsType == LS::Attack_Damage)
+        AppManager::playerInitialAttackDamage += lv;
+    if (piece->upgradableStats.statsType == LS::Max_Health)
+        AppManager::playerInitialMaxHealth += lv;
     for (auto& b : piece->bonusStats) {
         float v = b.finalFlatValue;
         switch (b.statsType) {
             case StatsType::Max_Health:
             case StatsType::Attack_Damage: {
-                int& stat = b.statsType == StatsType::Max_Health ? AppManager::playerInitialMaxHealth
-                                                                 : AppManager::playerInitialAttackDamage;
+                int& stat = b.statsType == StatsType::Max_Health
+                                ? AppManager::playerInitialMaxHealth
+                                : AppManager::playerInitialAttackDamage;
                 if (b.bonusType == BonusType::Flat) {
                     stat += Mathf::TruncToInt(v);
                 } else {
@@ -146,8 +157,11 @@ void GameDataManager::DoApplyCurrentEquipmentStatsToPlayer(EquipmentType type) {
                 interval = interval + v * interval / -100.0f;
                 break;
             }
-            case StatsType::Critical_Chance: AppManager::playerInitialCriticalChance += v; break;
-            default: break;
+            case StatsType::Critical_Chance:
+                AppManager::playerInitialCriticalChance += v;
+                break;
+            default:
+                break;
         }
     }
 }
@@ -160,8 +174,9 @@ void GameDataManager::DoRemoveTargetEquipmentStatsFromPlayer(EquipmentType type)
         switch (b.statsType) {
             case StatsType::Max_Health:
             case StatsType::Attack_Damage: {
-                int& stat = b.statsType == StatsType::Max_Health ? AppManager::playerInitialMaxHealth
-                                                                 : AppManager::playerInitialAttackDamage;
+                int& stat = b.statsType == StatsType::Max_Health
+                                ? AppManager::playerInitialMaxHealth
+                                : AppManager::playerInitialAttackDamage;
                 stat -= Mathf::TruncToInt(b.bonusType == BonusType::Flat ? v : b.finalPercentValue);
                 break;
             }
@@ -170,14 +185,19 @@ void GameDataManager::DoRemoveTargetEquipmentStatsFromPlayer(EquipmentType type)
                 interval = interval + v * interval / 100.0f;
                 break;
             }
-            case StatsType::Critical_Chance: AppManager::playerInitialCriticalChance -= v; break;
-            default: break;
+            case StatsType::Critical_Chance:
+                AppManager::playerInitialCriticalChance -= v;
+                break;
+            default:
+                break;
         }
     }
     using LS = EquipmentLevellingStats::StatsType;
     int lv = Mathf::TruncToInt(piece->upgradableStats.value);
-    if (piece->upgradableStats.statsType == LS::Attack_Damage) AppManager::playerInitialAttackDamage -= lv;
-    if (piece->upgradableStats.statsType == LS::Max_Health) AppManager::playerInitialMaxHealth -= lv;
+    if (piece->upgradableStats.statsType == LS::Attack_Damage)
+        AppManager::playerInitialAttackDamage -= lv;
+    if (piece->upgradableStats.statsType == LS::Max_Health)
+        AppManager::playerInitialMaxHealth -= lv;
 }
 
 SaveEquipment* GameDataManager::DoGetEquipmentByInstanceID(int targetInstanceID) {
@@ -204,8 +224,9 @@ const Equipment* GameDataManager::DoGetRandomEquipment(WorldName world, Equipmen
 
 void GameDataManager::DoUpgradeRandomPassiveBuff() {
     SavePassiveBuffs* pick =
-        passivebuffsData ? passivebuffsData->DoGetRandomNonMaxLevelSkill(playerData.passiveBuffsList)
-                         : nullptr;
+        passivebuffsData
+            ? passivebuffsData->DoGetRandomNonMaxLevelSkill(playerData.passiveBuffsList)
+            : nullptr;
     if (!pick) {
         PlaySFX("SFX_UI_NEGATIVE");
         return;
@@ -223,12 +244,18 @@ bool GameDataManager::DoUpgradeTargetPassiveBuff(const std::string& targetSkillI
     if (SavePassiveBuffs* entry = playerData.DoUpgradePassiveBuffByID(targetSkillID)) {
         const std::string& id = entry->skill_id;
         float per = entry->statsPerLevel;
-        if (id == "maxhealth") AppManager::passiveBuffMaxHealth += Mathf::TruncToInt(per);
-        else if (id == "attackdamage") AppManager::passiveBuffAttackDamage += Mathf::TruncToInt(per);
-        else if (id == "attackspeed") AppManager::passiveBuffAttackSpeed += per;
-        else if (id == "collisiondamage") AppManager::passiveBuffCollisionDamageReduction += per;
-        else if (id == "moregold") AppManager::passiveBuffMoreGoldBonusPercent += per;
-        else if (id == "moreloot") AppManager::passiveBuffMoreLuckChance += per;
+        if (id == "maxhealth")
+            AppManager::passiveBuffMaxHealth += Mathf::TruncToInt(per);
+        else if (id == "attackdamage")
+            AppManager::passiveBuffAttackDamage += Mathf::TruncToInt(per);
+        else if (id == "attackspeed")
+            AppManager::passiveBuffAttackSpeed += per;
+        else if (id == "collisiondamage")
+            AppManager::passiveBuffCollisionDamageReduction += per;
+        else if (id == "moregold")
+            AppManager::passiveBuffMoreGoldBonusPercent += per;
+        else if (id == "moreloot")
+            AppManager::passiveBuffMoreLuckChance += per;
     }
     PlaySFX("SFX_BUFF");
     DoSavePlayerDataToLocal();

@@ -50,9 +50,8 @@ const FieldTable<SaveEquipment>& SaveEquipment::Fields() {
 }
 
 const FieldTable<SavePassiveBuffs>& SavePassiveBuffs::Fields() {
-    static const auto t = FieldTable<SavePassiveBuffs>()
-                              .Inherit<PassiveBuffSkill>()
-                              .Field("skill_level", &SavePassiveBuffs::skill_level);
+    static const auto t = FieldTable<SavePassiveBuffs>().Inherit<PassiveBuffSkill>().Field(
+        "skill_level", &SavePassiveBuffs::skill_level);
     return t;
 }
 
@@ -82,10 +81,10 @@ const FieldTable<PlayerData>& PlayerData::Fields() {
 SaveEquipment::SaveEquipment(const Equipment& equipment, Rarity targetRarity)
     : Equipment(equipment) {
     instance_id = Random::Range(0, 999999999);
-    const GameExperienceData* exp = GameDataManager::instance
-                                        ? GameDataManager::instance->experienceData.get()
-                                        : nullptr;
-    const EquipmentExperience* row = exp ? exp->DoGetEquipmentExperienceByRarity(targetRarity) : nullptr;
+    const GameExperienceData* exp =
+        GameDataManager::instance ? GameDataManager::instance->experienceData.get() : nullptr;
+    const EquipmentExperience* row =
+        exp ? exp->DoGetEquipmentExperienceByRarity(targetRarity) : nullptr;
     if (row) {
         max_level = row->maxLevel;
         if (!row->coreRequiredToNextLevel.empty())
@@ -93,12 +92,14 @@ SaveEquipment::SaveEquipment(const Equipment& equipment, Rarity targetRarity)
         if (!row->goldRequiredToNextLevel.empty())
             upgrade_required_gold = row->goldRequiredToNextLevel[0];
     } else {
-        Log::Warning("no equipment experience row for rarity " + std::string(EnumName(targetRarity)));
+        Log::Warning("no equipment experience row for rarity " +
+                     std::string(EnumName(targetRarity)));
     }
     current_level = 0;
     rarity = targetRarity;
     // The copied bonus list is this instance's own; roll each bonus for it.
-    for (auto& b : bonusStats) b.finalFlatValue = b.DoUpdateFinalValue();
+    for (auto& b : bonusStats)
+        b.finalFlatValue = b.DoUpdateFinalValue();
     coreSpent = 0;
     salvage_returned_gold = 0;
     is_equipped = false;
@@ -116,8 +117,9 @@ void PlayerData::DoAddEquipmentToPlayerData(SaveEquipment newEquipment) {
 }
 
 void PlayerData::DoDeleteEquipmentFromPlayerData(int targetInstanceID) {
-    auto it = std::find_if(equipmentList.begin(), equipmentList.end(),
-                           [&](const SaveEquipment& e) { return e.instance_id == targetInstanceID; });
+    auto it = std::find_if(equipmentList.begin(), equipmentList.end(), [&](const SaveEquipment& e) {
+        return e.instance_id == targetInstanceID;
+    });
     if (it == equipmentList.end()) {
         Log::Warning("should not see this but targetInstanceID not found = " +
                      std::to_string(targetInstanceID));
@@ -206,9 +208,8 @@ SavePassiveBuffs* PlayerData::DoUpgradePassiveBuffByID(const std::string& target
         return nullptr;
     }
     entry->skill_level += 1;
-    const PassiveBuffSkillsList* table = GameDataManager::instance
-                                             ? GameDataManager::instance->passivebuffsData.get()
-                                             : nullptr;
+    const PassiveBuffSkillsList* table =
+        GameDataManager::instance ? GameDataManager::instance->passivebuffsData.get() : nullptr;
     const PassiveBuffSkill* def = nullptr;
     if (table)
         for (const auto& s : table->skillList)
@@ -218,7 +219,8 @@ SavePassiveBuffs* PlayerData::DoUpgradePassiveBuffByID(const std::string& target
     return entry;
 }
 
-void PlayerData::RelinkDefinitions(const EquipmentList* equipment, const PassiveBuffSkillsList* buffs) {
+void PlayerData::RelinkDefinitions(const EquipmentList* equipment,
+                                   const PassiveBuffSkillsList* buffs) {
     if (equipment) {
         for (auto& e : equipmentList) {
             if (const Equipment* def = equipment->DoGetEquipmentByid(e.equipmentID)) {

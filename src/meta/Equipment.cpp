@@ -65,7 +65,9 @@ const FieldTable<EquipmentList>& EquipmentList::Fields() {
 }
 
 namespace {
-std::string Key(const std::string& s) { return ToLower(Trim(s)); }
+std::string Key(const std::string& s) {
+    return ToLower(Trim(s));
+}
 }  // namespace
 
 const Equipment* EquipmentList::DoGetEquipmentByid(const std::string& targetID) const {
@@ -86,7 +88,8 @@ const Equipment* EquipmentList::DoGetRandomEquipment(WorldName world, EquipmentT
     int n = static_cast<int>(equipmentList.size());
     // A table where nothing may drop by chance would never finish drawing.
     bool anyDroppable = false;
-    for (const auto& e : equipmentList) anyDroppable = anyDroppable || !e.cannotDropByChance;
+    for (const auto& e : equipmentList)
+        anyDroppable = anyDroppable || !e.cannotDropByChance;
     if (!anyDroppable) return nullptr;
     int budget = n;
     while (true) {

@@ -35,7 +35,8 @@ const PassiveBuffSkill* PassiveBuffSkillsList::DoGetPassiveBuffSkillByID(
 SavePassiveBuffs* PassiveBuffSkillsList::DoGetRandomNonMaxLevelSkill(
     std::vector<SavePassiveBuffs>& playerBuffs) const {
     std::vector<int> indices;
-    for (int i = 0; i < static_cast<int>(playerBuffs.size()); ++i) indices.push_back(i);
+    for (int i = 0; i < static_cast<int>(playerBuffs.size()); ++i)
+        indices.push_back(i);
     RandomizeArray(indices);
     for (int i : indices)
         if (playerBuffs[i].skill_level + 1 < playerBuffs[i].maxLevel) return &playerBuffs[i];

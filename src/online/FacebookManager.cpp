@@ -13,6 +13,7 @@ void FacebookManager::Awake() {
     instance = this;
     engine().DontDestroyOnLoad(&entity());
     tempDBData = PlayerData();
+    if (app_id.empty()) app_id = Services::Setting("social.appId", "").get<std::string>();
     ISocialSdk& sdk = Services::social();
     if (sdk.IsInitialized())
         sdk.ActivateApp();
@@ -26,7 +27,9 @@ void FacebookManager::OnDestroy() {
     if (instance == this) instance = nullptr;
 }
 
-bool FacebookManager::DoCheckIsLoggedIn() const { return Services::social().IsLoggedIn(); }
+bool FacebookManager::DoCheckIsLoggedIn() const {
+    return Services::social().IsLoggedIn();
+}
 
 void FacebookManager::UpdateLoginStatus() {
     ISocialSdk& sdk = Services::social();
@@ -72,8 +75,11 @@ void FacebookManager::DoAddLoginCallback(std::function<void(bool)> callback) {
     }
 }
 
-void FacebookManager::DoLogout() { Services::social().LogOut(); }
+void FacebookManager::DoLogout() {
+    Services::social().LogOut();
+}
 
 VC_REGISTER_COMPONENT(FacebookManager) {
-    return ComponentDef<FacebookManager>("FacebookManager").Field("app_id", &FacebookManager::app_id);
+    return ComponentDef<FacebookManager>("FacebookManager")
+        .Field("app_id", &FacebookManager::app_id);
 }

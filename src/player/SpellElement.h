@@ -7,7 +7,15 @@
 
 #include "platform/engine/Assets.h"
 
-enum class Element : int { None = 0, Fire = 1, Ice = 2, Wind = 3, Lightning = 4, Earth = 5, Soul = 6 };
+enum class Element : int {
+    None = 0,
+    Fire = 1,
+    Ice = 2,
+    Wind = 3,
+    Lightning = 4,
+    Earth = 5,
+    Soul = 6
+};
 VC_ENUM_NAMES(Element, "None", "Fire", "Ice", "Wind", "Lightning", "Earth", "Soul");
 
 struct SpellElement {

@@ -2,7 +2,9 @@
 
 GUI_MessageManager* GUI_MessageManager::instance = nullptr;
 
-void GUI_MessageManager::Awake() { instance = this; }
+void GUI_MessageManager::Awake() {
+    instance = this;
+}
 
 void GUI_MessageManager::OnDestroy() {
     if (instance == this) instance = nullptr;

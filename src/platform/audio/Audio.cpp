@@ -52,7 +52,9 @@ std::vector<std::shared_ptr<const AudioClip>> AudioLibrary::LoadFolder(const std
     return out;
 }
 
-void AudioLibrary::ClearCache() { ClipCache().clear(); }
+void AudioLibrary::ClearCache() {
+    ClipCache().clear();
+}
 
 // ---- sources --------------------------------------------------------------------------------
 
@@ -96,12 +98,17 @@ float AudioSource::time() const {
     if (!playing_ || !clipData_) return 0;
     // Sound keeps real time: it plays on while the game clock is paused.
     double elapsed = (engine().time().realtimeSinceStartup - startedAt_) * std::max(pitch, 0.01f);
-    if (loop && clipData_->length > 0) return static_cast<float>(std::fmod(elapsed, clipData_->length));
+    if (loop && clipData_->length > 0)
+        return static_cast<float>(std::fmod(elapsed, clipData_->length));
     return static_cast<float>(elapsed);
 }
 
-void AudioSource::OnDisable() { Stop(); }
-void AudioSource::OnDestroy() { Stop(); }
+void AudioSource::OnDisable() {
+    Stop();
+}
+void AudioSource::OnDestroy() {
+    Stop();
+}
 
 // ---- system ---------------------------------------------------------------------------------
 
@@ -130,7 +137,9 @@ void AudioSystem::StartVoice(AudioSource& s) {
                        s.engine().time().realtimeSinceStartup, s.entity().name});
 }
 
-void AudioSystem::StopVoice(AudioSource& s) { backend_->Stop(s.voice_); }
+void AudioSystem::StopVoice(AudioSource& s) {
+    backend_->Stop(s.voice_);
+}
 
 void AudioSystem::UpdateVoice(AudioSource& s) {
     if (!s.playing_) return;

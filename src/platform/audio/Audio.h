@@ -67,7 +67,8 @@ struct PlayRecord {
 class IAudioBackend {
 public:
     virtual ~IAudioBackend() = default;
-    virtual void Play(uint64_t voice, const AudioClip& clip, float pitch, float gain, bool loop) = 0;
+    virtual void Play(uint64_t voice, const AudioClip& clip, float pitch, float gain,
+                      bool loop) = 0;
     virtual void Stop(uint64_t voice) = 0;
     virtual void SetGain(uint64_t voice, float gain) = 0;
     virtual void SetPitch(uint64_t voice, float pitch) = 0;

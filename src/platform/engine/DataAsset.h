@@ -19,7 +19,8 @@ public:
     static std::shared_ptr<T> Load(const std::string& id, std::string& error) {
         auto& cache = Cache();
         auto key = std::make_pair(std::type_index(typeid(T)), id);
-        if (auto it = cache.find(key); it != cache.end()) return std::static_pointer_cast<T>(it->second);
+        if (auto it = cache.find(key); it != cache.end())
+            return std::static_pointer_cast<T>(it->second);
         std::string err;
         auto j = LoadJsonFile(AssetPaths::JsonFile(id), err);
         if (!j) {

@@ -643,7 +643,8 @@ void Engine::RunDelayedCalls() {
                 ++it;
             }
         }
-        for (auto& p : due) p.fn();
+        for (auto& p : due)
+            p.fn();
     }
     size_t n = delayed_.size();
     bool anyDone = false;

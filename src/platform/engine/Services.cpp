@@ -19,30 +19,43 @@ ISettingsStore& Services::store() {
     if (!S().store) S().store = MakeMemorySettingsStore();
     return *S().store;
 }
-void Services::SetStore(std::shared_ptr<ISettingsStore> store) { S().store = std::move(store); }
-bool Services::hasStore() { return static_cast<bool>(S().store); }
+void Services::SetStore(std::shared_ptr<ISettingsStore> store) {
+    S().store = std::move(store);
+}
+bool Services::hasStore() {
+    return static_cast<bool>(S().store);
+}
 
 const IClock& Services::clock() {
     if (!S().clock) S().clock = std::make_shared<SystemClock>();
     return *S().clock;
 }
-void Services::SetClock(std::shared_ptr<IClock> clock) { S().clock = std::move(clock); }
+void Services::SetClock(std::shared_ptr<IClock> clock) {
+    S().clock = std::move(clock);
+}
 
 ISocialSdk& Services::social() {
     if (!S().social) S().social = std::make_shared<LocalSocialSdk>(Json::object());
     return *S().social;
 }
-void Services::SetSocial(std::shared_ptr<ISocialSdk> sdk) { S().social = std::move(sdk); }
+void Services::SetSocial(std::shared_ptr<ISocialSdk> sdk) {
+    S().social = std::move(sdk);
+}
 
-const Json& Services::config() { return S().config; }
-void Services::SetConfig(Json config) { S().config = std::move(config); }
+const Json& Services::config() {
+    return S().config;
+}
+void Services::SetConfig(Json config) {
+    S().config = std::move(config);
+}
 
 Json Services::Setting(const std::string& path, Json fallback) {
     const Json* cur = &S().config;
     size_t start = 0;
     while (start <= path.size()) {
         size_t dot = path.find('.', start);
-        std::string key = path.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+        std::string key =
+            path.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
         if (!cur->is_object() || !cur->contains(key)) return fallback;
         cur = &(*cur)[key];
         if (dot == std::string::npos) break;
@@ -51,4 +64,6 @@ Json Services::Setting(const std::string& path, Json fallback) {
     return *cur;
 }
 
-void Services::Reset() { S() = State{}; }
+void Services::Reset() {
+    S() = State{};
+}

@@ -6,14 +6,17 @@
 
 std::string ToLower(std::string_view s) {
     std::string out(s);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : out)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return out;
 }
 
 std::string Trim(std::string_view s) {
     size_t b = 0, e = s.size();
-    while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
-    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
+    while (b < e && std::isspace(static_cast<unsigned char>(s[b])))
+        ++b;
+    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1])))
+        --e;
     return std::string(s.substr(b, e - b));
 }
 
@@ -24,7 +27,9 @@ std::string RemoveSpaces(std::string_view s) {
     return out;
 }
 
-std::string ShortestText(float v) { return FloatToShortestText(v); }
+std::string ShortestText(float v) {
+    return FloatToShortestText(v);
+}
 
 std::string ReplaceAll(std::string s, std::string_view from, std::string_view to) {
     if (from.empty()) return s;

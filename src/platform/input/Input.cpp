@@ -6,11 +6,16 @@ bool g_down[kCount];
 bool g_pressedThisFrame[kCount];
 }  // namespace
 
-bool Input::GetKey(KeyCode k) { return g_down[static_cast<int>(k)]; }
-bool Input::GetKeyDown(KeyCode k) { return g_pressedThisFrame[static_cast<int>(k)]; }
+bool Input::GetKey(KeyCode k) {
+    return g_down[static_cast<int>(k)];
+}
+bool Input::GetKeyDown(KeyCode k) {
+    return g_pressedThisFrame[static_cast<int>(k)];
+}
 
 void Input::BeginFrame() {
-    for (bool& b : g_pressedThisFrame) b = false;
+    for (bool& b : g_pressedThisFrame)
+        b = false;
 }
 
 void Input::SetKey(KeyCode k, bool down) {

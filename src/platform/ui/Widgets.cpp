@@ -5,8 +5,10 @@ bool Button::Click() {
     ++clicks_;
     auto bindings = onClick;  // a handler may change the list
     auto fns = listeners;
-    for (const auto& b : bindings) b.Invoke();
-    for (const auto& f : fns) f();
+    for (const auto& b : bindings)
+        b.Invoke();
+    for (const auto& f : fns)
+        f();
     return true;
 }
 
@@ -14,17 +16,21 @@ void Toggle::SetIsOn(bool on) {
     if (isOn == on) return;
     isOn = on;
     OpArg a = on;
-    for (const auto& b : onValueChanged) b.Invoke(&a);
+    for (const auto& b : onValueChanged)
+        b.Invoke(&a);
 }
 
-void Slider::SetValueWithoutNotify(float v) { value = Mathf::Clamp(v, minValue, maxValue); }
+void Slider::SetValueWithoutNotify(float v) {
+    value = Mathf::Clamp(v, minValue, maxValue);
+}
 
 void Slider::SetValue(float v) {
     float nv = Mathf::Clamp(v, minValue, maxValue);
     if (nv == value) return;
     value = nv;
     OpArg a = nv;
-    for (const auto& b : onValueChanged) b.Invoke(&a);
+    for (const auto& b : onValueChanged)
+        b.Invoke(&a);
 }
 
 VC_REGISTER_COMPONENT(Text) {

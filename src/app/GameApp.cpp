@@ -1,0 +1,149 @@
+#include "app/GameApp.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+
+#include "app/DataDir.h"
+#include "app/HeadlessAnswerer.h"
+#include "app/StoreCommand.h"
+#include "platform/audio/Audio.h"
+#include "platform/engine/Api.h"
+#include "platform/engine/Services.h"
+#include "platform/sdk/SocialSdk.h"
+
+GameApp::~GameApp() {
+    engine_.reset();
+    Services::Reset();
+}
+
+bool GameApp::LoadConfig(const std::optional<std::string>& file, std::string& error) {
+    auto base = LoadJsonFile(AssetPaths::JsonFile("config/game"), error);
+    if (!base) return false;
+    if (file) {
+        auto over = LoadJsonFile(*file, error);
+        if (!over) return false;
+        if (!over->is_object()) {
+            error = *file + ": settings must be a JSON object";
+            return false;
+        }
+        base->merge_patch(*over);
+    }
+    Services::SetConfig(std::move(*base));
+    return true;
+}
+
+bool GameApp::InstallBuildList(Engine& engine, std::string& error) {
+    auto list = LoadJsonFile(AssetPaths::JsonFile("scenes/build"), error);
+    if (!list) return false;
+    if (!list->is_array() || list->empty()) {
+        error = AssetPaths::JsonFile("scenes/build") + ": expected a list of scene names";
+        return false;
+    }
+    std::vector<Engine::SceneSource> scenes;
+    for (const auto& n : *list) {
+        if (!n.is_string()) {
+            error = AssetPaths::JsonFile("scenes/build") + ": scene names are strings";
+            return false;
+        }
+        std::string name = n.get<std::string>();
+        // Compile every scene now, so a bad asset stops the start with one clear line.
+        auto scene = TemplateLibrary::Get().LoadScene("scenes/" + name, error);
+        if (!scene) return false;
+        scenes.push_back({name, [scene](Engine& e) {
+                              std::vector<std::string> errors;
+                              BuildScene(e, *scene, &errors);
+                          }});
+    }
+    engine.SetBuildList(std::move(scenes));
+    return true;
+}
+
+bool GameApp::Setup(std::string& error) {
+    if (!LoadConfig(cl_.configFile, error)) return false;
+    auto dir = ResolveDataDir(cl_.dataDir, error);
+    if (!dir) return false;
+    auto store = OpenSqliteSettingsStore(StorePathIn(*dir), error);
+    if (!store) return false;
+    Services::SetStore(std::move(store));
+    Json social = Services::Setting("social", Json::object());
+    if (social.value("loggedIn", false)) {
+        Log::Warning("social.loggedIn is not supported by the local social network yet; ignored");
+        social["loggedIn"] = false;
+    }
+    Services::SetSocial(std::make_shared<LocalSocialSdk>(social));
+
+    EngineOptions opts;
+    opts.headless = cl_.headless;
+    opts.seed = cl_.seed.value_or(1);
+    engine_ = std::make_unique<Engine>(opts);
+    engine_->AddSystem(std::make_unique<AudioSystem>(std::make_unique<SilentAudioBackend>()));
+    if (!cl_.autoplay) {
+        std::string answer = Services::Setting("headless.loginOffer", "No").get<std::string>();
+        engine_->AddSystem(std::make_unique<HeadlessAnswerer>(answer));
+    }
+    if (!InstallBuildList(*engine_, error)) return false;
+    engine_->AddSceneLoadedListener([](const std::string& name, int index) {
+        Log::Info("scene opened: " + name + " (build index " + std::to_string(index) + ")");
+    });
+    return true;
+}
+
+int GameApp::RunHeadless() {
+    Engine& e = *engine_;
+    e.LoadSceneNow(e.SceneIndex("Boot") >= 0 ? "Boot" : "");
+    double limit = cl_.maxGameSeconds.value_or(-1);
+    while (!e.quitRequested()) {
+        if (limit > 0 && e.time().time >= limit) break;
+        // Paused game time must not keep a limited run alive for ever.
+        if (limit > 0 && e.time().unscaledTime >= limit * 4 + 60) break;
+        e.Frame(e.options().headlessFrameTime);
+    }
+    return 0;
+}
+
+int GameApp::Run() {
+    auto console = std::make_shared<ConsoleLogSink>();
+    Log::AddSink(console);
+    std::string error;
+    int code = 0;
+    if (cl_.mode == CommandLine::Mode::Store) {
+        auto dir = ResolveDataDir(cl_.dataDir, error);
+        if (!dir) {
+            std::fprintf(stderr, "vialcaster: %s\n", error.c_str());
+            Log::RemoveSink(console);
+            return 1;
+        }
+        auto store = OpenSqliteSettingsStore(StorePathIn(*dir), error);
+        if (!store) {
+            std::fprintf(stderr, "vialcaster: %s\n", error.c_str());
+            Log::RemoveSink(console);
+            return 1;
+        }
+        code = RunStoreCommand(cl_.storeVerb, cl_.storeArgs, cl_.storeType, *store, std::cout,
+                               std::cerr);
+        Log::RemoveSink(console);
+        return code;
+    }
+    if (!cl_.headless) {
+        const char* display = std::getenv("DISPLAY");
+        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        bool hasDisplay = (display && *display) || (wayland && *wayland);
+        std::fprintf(stderr,
+                     hasDisplay ? "vialcaster: the game window is not available in this build yet; "
+                                  "run it headless: vialcaster --headless (see --help)\n"
+                                : "vialcaster: no display found; run the game headless with "
+                                  "`vialcaster --headless` (see --help)\n");
+        Log::RemoveSink(console);
+        return 1;
+    }
+    if (!Setup(error)) {
+        std::fprintf(stderr, "vialcaster: %s\n", error.c_str());
+        Log::RemoveSink(console);
+        return 1;
+    }
+    code = RunHeadless();
+    engine_.reset();
+    Log::RemoveSink(console);
+    return code;
+}

@@ -1,0 +1,28 @@
+#pragma once
+// Sets up the services and the engine, loads the scenes and runs the game loop.
+
+#include <memory>
+#include <string>
+
+#include "app/CommandLine.h"
+#include "platform/engine/Engine.h"
+
+class GameApp {
+public:
+    explicit GameApp(const CommandLine& cl) : cl_(cl) {}
+    ~GameApp();
+    // Returns the process exit code. Errors are one line on stderr.
+    int Run();
+
+    // Builds the engine with the scene build list and services but runs nothing (tests).
+    bool Setup(std::string& error);
+    Engine& engine() { return *engine_; }
+
+    static bool LoadConfig(const std::optional<std::string>& file, std::string& error);
+    static bool InstallBuildList(Engine& engine, std::string& error);
+
+private:
+    int RunHeadless();
+    CommandLine cl_;
+    std::unique_ptr<Engine> engine_;
+};

@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+
+#include "support/TempDir.h"
+
+namespace {
+
+struct Result {
+    int code;
+    std::string out;  // stdout and stderr together
+};
+
+Result RunGame(const std::string& args, const std::string& env = "") {
+    std::string cmd = env + std::string(VIALCASTER_BINARY) + " " + args + " 2>&1";
+    Result r{0, {}};
+    FILE* p = popen(cmd.c_str(), "r");
+    std::array<char, 4096> buf;
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
+        r.out.append(buf.data(), n);
+    int status = pclose(p);
+    r.code = WEXITSTATUS(status);
+    return r;
+}
+
+int Lines(const std::string& s) {
+    return static_cast<int>(std::count(s.begin(), s.end(), '\n'));
+}
+
+TEST(Cli, HelpVersionAndBadInputAreOneClearAnswer) {
+    Result help = RunGame("--help");
+    EXPECT_EQ(help.code, 0);
+    EXPECT_NE(help.out.find("--headless"), std::string::npos);
+    EXPECT_EQ(RunGame("--version").out.rfind("vialcaster ", 0), 0u);
+
+    struct Case {
+        const char* args;
+        int code;
+        const char* says;
+    };
+    TempDir tmp;
+    std::ofstream(tmp / "a-file") << "x";
+    const std::string fileAsDir = "--headless --data-dir " + (tmp / "a-file");
+    const Case cases[] = {
+        {"--frobnicate", 2, "unknown option: --frobnicate"},
+        {"--seed banana", 2, "--seed"},
+        {"--max-game-seconds -4", 2, "--max-game-seconds"},
+        {fileAsDir.c_str(), 1, "a-file"},
+        {"store", 2, "store needs a verb"},
+    };
+    for (const auto& c : cases) {
+        Result r = RunGame(c.args);
+        EXPECT_EQ(r.code, c.code) << c.args << ": " << r.out;
+        EXPECT_EQ(Lines(r.out), 1) << r.out;
+        EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+    }
+}
+
+TEST(Cli, WithoutADisplayTheGameSaysHowToRunHeadless) {
+    Result r = RunGame("", "env -u DISPLAY -u WAYLAND_DISPLAY ");
+    EXPECT_NE(r.code, 0);
+    EXPECT_EQ(Lines(r.out), 1) << r.out;
+    EXPECT_NE(r.out.find("vialcaster --headless"), std::string::npos) << r.out;
+}
+
+TEST(Cli, HeadlessBootOnAFreshDirectoryOpensTheGameAndStoresTheRecord) {
+    TempDir dir;
+    Result r = RunGame("--headless --seed 4 --max-game-seconds 3 --data-dir " + dir.path());
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_NE(r.out.find("scene opened: Game"), std::string::npos) << r.out;
+    Result dump = RunGame("store dump --data-dir " + dir.path());
+    EXPECT_EQ(dump.code, 0);
+    EXPECT_NE(dump.out.find("\"playersavedata\":"), std::string::npos) << dump.out;
+    EXPECT_EQ(
+        RunGame("store set istutorialcleared true --type string --data-dir " + dir.path()).code, 0);
+    r = RunGame("--headless --max-game-seconds 3 --data-dir " + dir.path());
+    EXPECT_NE(r.out.find("scene opened: Menu"), std::string::npos) << r.out;
+}
+
+}  // namespace

@@ -8,7 +8,7 @@
 // Picks the data directory and creates it (with its parents) when absent. Returns nothing
 // and sets `error` to one line naming the directory when it cannot be created, is not a
 // directory or is not writable. An XDG_DATA_HOME that is empty or relative is ignored, as
-// the XDG base directory specification asks.
+// the XDG base directory rules ask.
 std::optional<std::string> ResolveDataDir(const std::optional<std::string>& flag,
                                           std::string& error);
 

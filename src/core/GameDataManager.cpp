@@ -56,6 +56,7 @@ void GameDataManager::DoResetAllData() {
     playerData.passiveBuffPointsAvailable = 0;
     playerData.campFriendCatTargetCooldownDate.clear();
     playerData.campFriendDogTargetCooldownDate.clear();
+    if (worldLevelsData) worldLevelsData->nextTutorialIndex = 0;
     if (SoundManager::instance) SoundManager::instance->DoStopBGM(false);
     engine().LoadScene(0);
 }
@@ -267,8 +268,10 @@ VC_REGISTER_COMPONENT(GameDataManager) {
         .Field("playerData", &GameDataManager::playerData)
         .Field("lootData", &GameDataManager::lootData)
         .Field("equipmentData", &GameDataManager::equipmentData)
+        .Field("levelSkillData", &GameDataManager::levelSkillData)
         .Field("experienceData", &GameDataManager::experienceData)
         .Field("passivebuffsData", &GameDataManager::passivebuffsData)
+        .Field("worldLevelsData", &GameDataManager::worldLevelsData)
         .Field("storyFriendData", &GameDataManager::storyFriendData)
         .Field("miscPayoutList", &GameDataManager::miscPayoutList)
         .Field("hackEquipmentID", &GameDataManager::hackEquipmentID)

@@ -5,12 +5,14 @@
 
 #include "core/ExperienceData.h"
 #include "core/PlayerData.h"
+#include "core/WorldLevelsList.h"
 #include "meta/Equipment.h"
 #include "meta/Loot.h"
 #include "meta/PassiveBuffs.h"
 #include "meta/StoryFriends.h"
 #include "platform/engine/Api.h"
 #include "platform/engine/DataAsset.h"
+#include "player/LevelUpSkillsList.h"
 
 class GameDataManager : public Component {
 public:
@@ -19,8 +21,10 @@ public:
     PlayerData playerData;
     DataAsset<LootList> lootData;
     DataAsset<EquipmentList> equipmentData;
+    DataAsset<LevelUpSkillsList> levelSkillData;
     DataAsset<GameExperienceData> experienceData;
     DataAsset<PassiveBuffSkillsList> passivebuffsData;
+    DataAsset<WorldLevelsList> worldLevelsData;
     DataAsset<StoryFriendData> storyFriendData;
     DataAsset<MiscPayoutList> miscPayoutList;
     std::string hackEquipmentID;

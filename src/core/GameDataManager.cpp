@@ -272,6 +272,7 @@ VC_REGISTER_COMPONENT(GameDataManager) {
         .Field("experienceData", &GameDataManager::experienceData)
         .Field("passivebuffsData", &GameDataManager::passivebuffsData)
         .Field("worldLevelsData", &GameDataManager::worldLevelsData)
+        .Field("spellElementsData", &GameDataManager::spellElementsData)
         .Field("storyFriendData", &GameDataManager::storyFriendData)
         .Field("miscPayoutList", &GameDataManager::miscPayoutList)
         .Field("hackEquipmentID", &GameDataManager::hackEquipmentID)

@@ -13,6 +13,7 @@
 #include "platform/engine/Api.h"
 #include "platform/engine/DataAsset.h"
 #include "player/LevelUpSkillsList.h"
+#include "player/SpellElementsList.h"
 
 class GameDataManager : public Component {
 public:
@@ -25,6 +26,8 @@ public:
     DataAsset<GameExperienceData> experienceData;
     DataAsset<PassiveBuffSkillsList> passivebuffsData;
     DataAsset<WorldLevelsList> worldLevelsData;
+    // The element table, so a continued run's slots get today's entries.
+    DataAsset<SpellElementsList> spellElementsData;
     DataAsset<StoryFriendData> storyFriendData;
     DataAsset<MiscPayoutList> miscPayoutList;
     std::string hackEquipmentID;

@@ -1,0 +1,140 @@
+#include "run/SaveRunData.h"
+
+#include "core/AppManager.h"
+#include "core/GameDataManager.h"
+
+const FieldTable<SaveRunData>& SaveRunData::Fields() {
+    using S = SaveRunData;
+    static const auto t =
+        FieldTable<S>()
+            .Field("loadedWorldLevels", &S::loadedWorldLevels)
+            .Field("nextBossIndex", &S::nextBossIndex)
+            .Field("totalLevelRoomCount", &S::totalLevelRoomCount)
+            .Field("currentLevelRoomIndex", &S::currentLevelRoomIndex)
+            .Field("enemiesHealthBonusPercentCurrent", &S::enemiesHealthBonusPercentCurrent)
+            .Field("currentElements", &S::currentElements)
+            .Field("playerCurrentMaxHealth", &S::playerCurrentMaxHealth)
+            .Field("playerCurrentHealth", &S::playerCurrentHealth)
+            .Field("playerCurrentEXP", &S::playerCurrentEXP)
+            .Field("playerCurrentEXPMultiplier", &S::playerCurrentEXPMultiplier)
+            .Field("playerCurrentLevel", &S::playerCurrentLevel)
+            .Field("playerCurrentMovementSpeed", &S::playerCurrentMovementSpeed)
+            .Field("playerCurrentAttackDamage", &S::playerCurrentAttackDamage)
+            .Field("playerCurrentAttackInterval", &S::playerCurrentAttackInterval)
+            .Field("playerCurrentDodgeChance", &S::playerCurrentDodgeChance)
+            .Field("playerCurrentCriticalChance", &S::playerCurrentCriticalChance)
+            .Field("playerCurrentCriticalDamageBonusPercent",
+                   &S::playerCurrentCriticalDamageBonusPercent)
+            .Field("playerCurrentInstantKillChance", &S::playerCurrentInstantKillChance)
+            .Field("playerCurrentLifestealPercent", &S::playerCurrentLifestealPercent)
+            .Field("playerCurrentCollisionReductionPercent",
+                   &S::playerCurrentCollisionReductionPercent)
+            .Field("shotFrontCount", &S::shotFrontCount)
+            .Field("shotDiagonalCount", &S::shotDiagonalCount)
+            .Field("shotSideCount", &S::shotSideCount)
+            .Field("shotRearCount", &S::shotRearCount)
+            .Field("shotMultiCount", &S::shotMultiCount)
+            .Field("currentLootCoreCollected", &S::currentLootCoreCollected)
+            .Field("currentLootEquipmentCollected", &S::currentLootEquipmentCollected)
+            .Field("goldCoinsEarned", &S::goldCoinsEarned)
+            .Field("accountEXPAtStart", &S::accountEXPAtStart)
+            .Field("accountEXPEarned", &S::accountEXPEarned)
+            .Field("hasRevived", &S::hasRevived)
+            .Field("worldDurationElapsed", &S::worldDurationElapsed)
+            .Field("skillList", &S::skillList);
+    return t;
+}
+
+SaveRunData SaveRunData::FromCurrentRun() {
+    using A = AppManager;
+    SaveRunData r;
+    GameDataManager* gdm = GameDataManager::instance;
+    if (gdm && gdm->worldLevelsData) {
+        r.loadedWorldLevels = gdm->worldLevelsData->loadedLevels;
+        r.nextBossIndex = gdm->worldLevelsData->nextBossIndex;
+    }
+    r.totalLevelRoomCount = A::totalLevelRoomCount;
+    r.currentLevelRoomIndex = A::currentLevelRoomIndex;
+    r.enemiesHealthBonusPercentCurrent = A::enemiesHealthBonusPercentCurrent;
+    for (int i = 0; i < 2; ++i)
+        if (A::currentElements[i]) r.currentElements[i] = *A::currentElements[i];
+    // The maximum is rebuilt from the base on continue; this records the base it came from.
+    r.playerCurrentMaxHealth = A::playerInitialMaxHealth;
+    r.playerCurrentHealth = A::playerCurrentHealth;
+    r.playerCurrentEXP = A::playerCurrentEXP;
+    r.playerCurrentEXPMultiplier = A::playerCurrentEXPMultiplier;
+    r.playerCurrentLevel = A::playerCurrentLevel;
+    r.playerCurrentMovementSpeed = A::playerCurrentMovementSpeed;
+    r.playerCurrentAttackDamage = A::playerCurrentAttackDamage;
+    r.playerCurrentAttackInterval = A::playerCurrentAttackInterval;
+    r.playerCurrentDodgeChance = A::playerCurrentDodgeChance;
+    r.playerCurrentCriticalChance = A::playerCurrentCriticalChance;
+    r.playerCurrentCriticalDamageBonusPercent = A::playerCurrentCriticalDamageBonusPercent;
+    r.playerCurrentInstantKillChance = A::playerCurrentInstantKillChance;
+    r.playerCurrentLifestealPercent = A::playerCurrentLifestealPercent;
+    r.playerCurrentCollisionReductionPercent = A::playerCurrentCollisionReductionPercent;
+    r.shotFrontCount = A::shotFrontCount;
+    r.shotDiagonalCount = A::shotDiagonalCount;
+    r.shotSideCount = A::shotSideCount;
+    r.shotRearCount = A::shotRearCount;
+    r.shotMultiCount = A::shotMultiCount;
+    r.currentLootCoreCollected = A::currentLootCoreCollected;
+    r.currentLootEquipmentCollected = A::currentLootEquipmentCollected;
+    r.goldCoinsEarned = A::goldCoinsEarned;
+    r.accountEXPAtStart = A::accountEXPAtStart;
+    r.accountEXPEarned = A::accountEXPEarned;
+    r.hasRevived = A::hasRevived;
+    r.worldDurationElapsed = A::worldDurationElapsed;
+    if (gdm && gdm->levelSkillData) r.skillList = gdm->levelSkillData->gainedSkills;
+    return r;
+}
+
+void SaveRunData::ApplyToCurrentRun() const {
+    using A = AppManager;
+    GameDataManager* gdm = GameDataManager::instance;
+    if (gdm && gdm->worldLevelsData) {
+        // Match the saved entries to the table's own, so used levels stay excluded.
+        WorldLevelsList& table = *gdm->worldLevelsData;
+        table.loadedLevels.clear();
+        for (const auto& saved : loadedWorldLevels) table.loadedLevels.push_back(saved);
+        table.nextBossIndex = nextBossIndex;
+    }
+    A::totalLevelRoomCount = totalLevelRoomCount;
+    A::currentLevelRoomIndex = currentLevelRoomIndex;
+    A::enemiesHealthBonusPercentCurrent = enemiesHealthBonusPercentCurrent;
+    for (int i = 0; i < 2; ++i) {
+        // Slots take the element table's own entry when there is one, so icons and
+        // projectile templates are today's.
+        SpellElementRef slot;
+        if (gdm && gdm->spellElementsData) slot = gdm->spellElementsData->DoGetElement(currentElements[i].element);
+        A::currentElements[i] = slot ? slot : std::make_shared<SpellElement>(currentElements[i]);
+    }
+    A::playerCurrentMaxHealth = A::playerInitialMaxHealth;
+    A::playerCurrentHealth = playerCurrentHealth;
+    A::playerCurrentEXP = playerCurrentEXP;
+    A::playerCurrentEXPMultiplier = playerCurrentEXPMultiplier;
+    A::playerCurrentLevel = playerCurrentLevel;
+    A::playerCurrentMovementSpeed = static_cast<float>(A::playerInitialMovementSpeed);
+    A::playerCurrentAttackDamage = A::playerInitialAttackDamage;
+    A::playerCurrentAttackInterval = A::playerInitialAttackInterval;
+    A::playerCurrentDodgeChance = A::playerInitialDodgeChance;
+    A::playerCurrentCriticalChance = A::playerInitialCriticalChance;
+    A::playerCurrentCriticalDamageBonusPercent = playerCurrentCriticalDamageBonusPercent;
+    A::playerCurrentInstantKillChance = playerCurrentInstantKillChance;
+    A::playerCurrentLifestealPercent = playerCurrentLifestealPercent;
+    A::playerCurrentCollisionReductionPercent = playerCurrentCollisionReductionPercent;
+    A::currentLootCoreCollected = currentLootCoreCollected;
+    A::currentLootEquipmentCollected = currentLootEquipmentCollected;
+    A::goldCoinsEarned = goldCoinsEarned;
+    A::accountEXPAtStart = accountEXPAtStart;
+    A::accountEXPEarned = accountEXPEarned;
+    A::hasRevived = hasRevived;
+    A::worldDurationElapsed = worldDurationElapsed;
+    A::lastSavedSkillList.clear();
+    const LevelUpSkillsList* skills = gdm && gdm->levelSkillData ? gdm->levelSkillData.get() : nullptr;
+    for (const auto& s : skillList) {
+        const LevelUpSkill* def = skills ? skills->DoGetLevelUpSkillByName(s.skillName) : nullptr;
+        A::lastSavedSkillList.push_back(def ? *def : s);
+    }
+    A::isRunDataLoaded = true;
+}

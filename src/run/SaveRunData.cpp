@@ -94,7 +94,7 @@ void SaveRunData::ApplyToCurrentRun() const {
     GameDataManager* gdm = GameDataManager::instance;
     if (gdm && gdm->worldLevelsData) {
         // Match the saved entries to the table's own, so used levels stay excluded.
-        WorldLevelsList& table = *gdm->worldLevelsData;
+        WorldLevelsList& table = *gdm->worldLevelsData.get();
         table.loadedLevels.clear();
         for (const auto& saved : loadedWorldLevels) table.loadedLevels.push_back(saved);
         table.nextBossIndex = nextBossIndex;

@@ -10,6 +10,7 @@
 #include "platform/audio/Audio.h"
 #include "platform/engine/Api.h"
 #include "platform/engine/Services.h"
+#include "platform/fx/Effects.h"
 #include "platform/sdk/SocialSdk.h"
 
 GameApp::~GameApp() {
@@ -78,6 +79,9 @@ bool GameApp::Setup(std::string& error) {
     opts.seed = cl_.seed.value_or(1);
     engine_ = std::make_unique<Engine>(opts);
     engine_->AddSystem(std::make_unique<AudioSystem>(std::make_unique<SilentAudioBackend>()));
+    // Headless only records addresses; a desktop window hands them to the browser.
+    engine_->AddSystem(
+        std::make_unique<EffectsSystem>(nullptr, cl_.headless ? nullptr : MakeDesktopUrlOpener()));
     if (!cl_.autoplay) {
         std::string answer = Services::Setting("headless.loginOffer", "No").get<std::string>();
         engine_->AddSystem(std::make_unique<HeadlessAnswerer>(answer));

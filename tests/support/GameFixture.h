@@ -14,6 +14,7 @@
 #include "platform/engine/Api.h"
 #include "platform/engine/DataAsset.h"
 #include "platform/engine/Services.h"
+#include "platform/fx/Effects.h"
 #include "platform/sdk/SocialSdk.h"
 
 class GameFixture : public ::testing::Test {
@@ -30,6 +31,7 @@ protected:
         engine = std::make_unique<Engine>();
         audio = engine->AddSystem(
             std::make_unique<AudioSystem>(std::make_unique<SilentAudioBackend>()));
+        effects = engine->AddSystem(std::make_unique<EffectsSystem>());
         if (!answer.empty()) engine->AddSystem(std::make_unique<HeadlessAnswerer>(answer));
         ASSERT_TRUE(GameApp::InstallBuildList(*engine, error)) << error;
     }
@@ -49,5 +51,6 @@ protected:
     std::shared_ptr<ISettingsStore> store = MakeMemorySettingsStore();
     std::unique_ptr<Engine> engine;
     AudioSystem* audio = nullptr;
+    EffectsSystem* effects = nullptr;
     ScopedLogCapture log;
 };

@@ -169,9 +169,9 @@ bool Animator::EnsureReady(bool fromApi) {
         auto& lists = rt->layers[li].behaviours;
         lists.resize(states.size());
         for (size_t si = 0; si < states.size(); ++si) {
-            for (const auto& spec : states[si].behaviours) {
-                auto b = spec.info->create();
-                if (spec.setup) spec.setup(*b);
+            for (const auto& entry : states[si].behaviours) {
+                auto b = entry.info->create();
+                if (entry.setup) entry.setup(*b);
                 lists[si].push_back(std::move(b));
             }
         }

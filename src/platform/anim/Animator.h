@@ -56,6 +56,9 @@
 // Conditions: a trigger names only its parameter; a bool compares with "value"; an int or a
 // float compares with "value" by "mode" Equals (the default), NotEquals, Greater or Less.
 // Triggers stay set until a transition that uses them is taken (or ResetTrigger).
+// Each frame the animator advances, it first checks the any-state transitions, then those of
+// the playing state, in file order, and takes at most one; a running cross-fade is not
+// interrupted (Play ends it).
 //
 // Tracks act on the animator's entity (no path) or a descendant ("Model/Lid"). Position,
 // rotation and scale are offsets from the pose the entity had when the animator woke:

@@ -436,14 +436,14 @@ private:
                     ctx_.Problem("expected a behaviour name or {\"type\": name, <fields>}");
                     continue;
                 }
-                BehaviourSpec spec;
-                spec.info = StateBehaviourRegistry::Get().Find(type->get<std::string>());
-                if (!spec.info) {
+                BehaviourEntry entry;
+                entry.info = StateBehaviourRegistry::Get().Find(type->get<std::string>());
+                if (!entry.info) {
                     ctx_.Problem("no state behaviour named '" + type->get<std::string>() + "'");
                     continue;
                 }
-                if (b.is_object()) spec.setup = spec.info->compile(b, ctx_);
-                st.behaviours.push_back(std::move(spec));
+                if (b.is_object()) entry.setup = entry.info->compile(b, ctx_);
+                st.behaviours.push_back(std::move(entry));
             }
         }
         return st;

@@ -71,7 +71,7 @@ struct Transition {
     float offset = 0;
 };
 
-struct BehaviourSpec {
+struct BehaviourEntry {
     const StateBehaviourInfo* info = nullptr;
     std::function<void(StateMachineBehaviour&)> setup;
 };
@@ -82,7 +82,7 @@ struct State {
     float speed = 1;
     bool loop = false;
     bool restartOnReenter = false;
-    std::vector<BehaviourSpec> behaviours;
+    std::vector<BehaviourEntry> behaviours;
     std::vector<int> outgoing;  // indices into the layer's transitions, in file order
 };
 

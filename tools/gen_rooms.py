@@ -1,0 +1,218 @@
+#!/usr/bin/env python3
+"""Writes the room templates of assets/rooms/ and the world table assets/tables/worlds.json.
+
+Rooms are laid out by hand-tuned rules with a fixed seed, so running this again gives the same
+files. Edit the layouts here, not the generated JSON.
+"""
+import json
+import os
+import random
+
+ROOT = os.path.join(os.path.dirname(__file__), "..", "assets")
+W, D = 14.0, 24.0  # room floor, x in [-7, 7], z in [-12, 12]
+GAP = 3.5           # width of the exit in the far wall
+
+WORLDS = {
+    "gg": {"name": "Grand_Garden", "floor": "#6f9a4e", "wall": "#4d6b3a", "obstacle": ["#3f6e38", "#7a6248", "#8b8b7a"],
+           "bosses": ["templates/enemies/boss_gardener", "templates/enemies/boss_buddy"],
+           "minions": ["templates/enemies/walker", "templates/enemies/beetsaber", "templates/enemies/ranged",
+                       "templates/enemies/creeper", "templates/enemies/pollenator"]},
+    "kk": {"name": "Kindled_Kitchen", "floor": "#b99b74", "wall": "#6e4f37", "obstacle": ["#9a4a32", "#5f5f6a", "#c9b18a"],
+           "bosses": ["templates/enemies/boss_headchef", "templates/enemies/boss_desserter"],
+           "minions": ["templates/enemies/walker", "templates/enemies/beetsaber", "templates/enemies/ranged",
+                       "templates/enemies/creeper", "templates/enemies/pollenator"]},
+}
+
+
+def box(name, pos, size, color, tag=None, layer=None, collider=True, trigger=False, shape="Box"):
+    comps = []
+    if collider:
+        c = {"type": "BoxCollider", "size": size}
+        if trigger:
+            c["isTrigger"] = True
+        comps.append(c)
+    comps.append({"type": "MeshRenderer", "mesh": shape, "size": size, "material": {"color": color}})
+    node = {"name": name, "position": pos, "components": comps}
+    if tag:
+        node["tag"] = tag
+    if layer is not None:
+        node["layer"] = layer
+    return node
+
+
+def pillar(name, pos, radius, height, color):
+    return {"name": name, "tag": "obstacle", "layer": 9, "position": [pos[0], height / 2, pos[1]],
+            "components": [{"type": "CapsuleCollider", "radius": radius, "height": height},
+                           {"type": "MeshRenderer", "mesh": "Cylinder", "size": [radius * 2, height, radius * 2],
+                            "material": {"color": color}}]}
+
+
+def walls(style):
+    c = style["wall"]
+    side = (W - GAP) / 2
+    return [
+        box("WallWest", [-W / 2 - 0.5, 1.5, 0], [1, 3, D + 2], c, tag="wall"),
+        box("WallEast", [W / 2 + 0.5, 1.5, 0], [1, 3, D + 2], c, tag="wall"),
+        box("WallSouth", [0, 1.5, -D / 2 - 0.5], [W + 2, 3, 1], c, tag="wall"),
+        box("WallNorthWest", [-(GAP / 2 + side / 2), 1.5, D / 2 + 0.5], [side, 3, 1], c, tag="wall"),
+        box("WallNorthEast", [GAP / 2 + side / 2, 1.5, D / 2 + 0.5], [side, 3, 1], c, tag="wall"),
+    ]
+
+
+def gate_and_door(with_gate):
+    nodes = []
+    if with_gate:
+        nodes.append({"name": "Gate", "position": [0, 0, D / 2 + 0.2],
+                      "components": [{"type": "Animator", "controller": "animators/gate"}, {"type": "LevelGate"}],
+                      "children": [{"name": "Bars", "position": [0, 1.2, 0],
+                                    "components": [{"type": "MeshRenderer", "mesh": "Box", "size": [GAP, 2.4, 0.3],
+                                                    "material": {"color": "#8a6a4a"}}]}]})
+    nodes.append({"name": "Door", "tag": "door", "position": [0, 1.5, D / 2 + 1.0],
+                  "components": [{"type": "BoxCollider", "size": [GAP, 3, 0.8]}, {"type": "LevelDoor"},
+                                 {"type": "MeshRenderer", "mesh": "Box", "size": [GAP, 0.05, 0.8],
+                                  "material": {"color": "#f3e6a0", "emission": "#5a5020"}}]})
+    return nodes
+
+
+def obstacles(rng, style, count, keep_clear):
+    out = []
+    tries = 0
+    placed = []
+    while len(out) < count and tries < 500:
+        tries += 1
+        x = rng.uniform(-W / 2 + 1.5, W / 2 - 1.5)
+        z = rng.uniform(-D / 2 + 4.5, D / 2 - 3.0)
+        if abs(x) < GAP / 2 + 0.5 and z > D / 2 - 5:
+            continue  # keep the way to the exit open
+        if any((x - px) ** 2 + (z - pz) ** 2 < 3.2 ** 2 for px, pz in placed + keep_clear):
+            continue
+        placed.append((x, z))
+        color = rng.choice(style["obstacle"])
+        n = len(out) + 1
+        if rng.random() < 0.5:
+            sx, sz = rng.choice([(1.2, 1.2), (2.0, 1.0), (1.0, 2.0), (1.6, 1.6)])
+            out.append(box("Obstacle%02d" % n, [round(x, 2), 0.6, round(z, 2)], [sx, 1.2, sz], color,
+                           tag="obstacle", layer=9))
+        else:
+            out.append(pillar("Obstacle%02d" % n, (round(x, 2), round(z, 2)), rng.choice([0.5, 0.7, 0.9]), 1.6, color))
+    return out, placed
+
+
+def spawns(points, templates):
+    children = []
+    for i, ((x, z), t) in enumerate(zip(points, templates)):
+        children.append({"name": "SpawnPoint%02d" % (i + 1), "position": [round(x, 2), 0, round(z, 2)],
+                         "components": [{"type": "SpawnPoint", "fixedSpawnTargetTemplate": t}]})
+    return {"name": "EnemySpawns", "components": [{"type": "SpawnPositions"}], "children": children}
+
+
+def free_points(rng, n, taken):
+    pts = []
+    tries = 0
+    while len(pts) < n and tries < 2000:
+        tries += 1
+        x = rng.uniform(-W / 2 + 1.2, W / 2 - 1.2)
+        z = rng.uniform(-1.0, D / 2 - 2.0)
+        if any((x - px) ** 2 + (z - pz) ** 2 < 2.2 ** 2 for px, pz in pts + taken):
+            continue
+        pts.append((x, z))
+    return pts
+
+
+def room(name, style, kind, rng, enemies=(), gate=True, n_obstacles=4, extra=()):
+    children = [
+        {"name": "Area", "position": [0, 3, 0],
+         "components": [{"type": "BoxCollider", "enabled": False, "isTrigger": True, "size": [W, 6, D]}]},
+        {"name": "Floor", "position": [0, 0, 0],
+         "components": [{"type": "MeshRenderer", "mesh": "Plane", "size": [W, 1, D], "castShadow": False,
+                         "material": {"color": style["floor"]}}]},
+        {"name": "Sign", "position": [-W / 2 + 1.2, 0.05, -D / 2 + 1.2],
+         "children": [{"name": "Number", "components": [{"type": "Text", "text": "", "fontSize": 40}]}]},
+    ] + walls(style) + gate_and_door(gate)
+    obs, placed = obstacles(rng, style, n_obstacles, [(0.0, -9.0)])
+    if obs:
+        children.append({"name": "Obstacles", "children": obs})
+    if enemies:
+        pts = free_points(rng, len(enemies), placed + [(0.0, -9.0)])
+        children.append(spawns(pts, enemies))
+    children += list(extra)
+    comp = {"type": "LevelRoom", "room": "#Area", "door": "#Door", "textLevelNumber": "#Sign/Number"}
+    if gate:
+        comp["gate"] = "#Gate"
+    if enemies:
+        comp["enemySpawnPositions"] = "#EnemySpawns"
+    return {"name": name, "components": [comp], "children": children}
+
+
+def write(rel, obj):
+    path = os.path.join(ROOT, rel + ".json")
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w") as f:
+        json.dump(obj, f, indent=1)
+        f.write("\n")
+
+
+def minion_mix(rng, style, room_index, total):
+    """Early rooms teach one kind at a time; later rooms combine kinds and grow."""
+    m = style["minions"]
+    if room_index <= 2:
+        kinds = m[:1]
+    elif room_index <= 5:
+        kinds = m[:3]
+    else:
+        kinds = m
+    count = min(3 + room_index // 2, 8)
+    return [rng.choice(kinds) for _ in range(count)]
+
+
+def main():
+    rng = random.Random(20261223)
+    tutorial_style = dict(WORLDS["gg"], floor="#7fa35c")
+    tut = []
+    for i, enemies in enumerate([[], ["templates/enemies/walker"] * 2, ["templates/enemies/walker"] * 2 + ["templates/enemies/ranged"]]):
+        write("rooms/tutorial_%d" % (i + 1), room("Tutorial%d" % (i + 1), tutorial_style, "Tutorial", rng,
+                                                  enemies=enemies, gate=bool(enemies), n_obstacles=2 + i))
+        tut.append({"enabled": True, "roomType": "Tutorial", "levelRoomTemplate": "rooms/tutorial_%d" % (i + 1)})
+
+    sequence = ["Normal", "Normal", "Normal", "Normal", "Event", "Normal", "Normal", "Boss",
+                "Normal", "Normal", "Event", "Normal", "Normal", "Normal", "Normal", "Boss"]
+    worlds = []
+    for key, style in WORLDS.items():
+        write("rooms/%s_start" % key, room("Start_" + key, style, "Normal", rng, gate=False, n_obstacles=2))
+        levels = []
+        for i in range(13):
+            idx = 1 + i
+            enemies = minion_mix(rng, style, idx, len(sequence))
+            rel = "rooms/%s_normal_%02d" % (key, i + 1)
+            write(rel, room("Normal_%s_%02d" % (key, i + 1), style, "Normal", rng, enemies=enemies,
+                            n_obstacles=3 + i % 4))
+            levels.append({"enabled": True, "roomType": "Normal", "levelRoomTemplate": rel})
+        bosses = []
+        for b, boss in enumerate(style["bosses"]):
+            rel = "rooms/%s_boss_%d" % (key, b + 1)
+            write(rel, room("Boss_%s_%d" % (key, b + 1), style, "Boss", rng, enemies=[boss], n_obstacles=2))
+            bosses.append({"enabled": True, "roomType": "Boss", "levelRoomTemplate": rel})
+        events = []
+        for e, ev in enumerate(["basic", "special_1", "special_2", "special_3"]):
+            rel = "rooms/%s_event_%s" % (key, ev)
+            write(rel, room("Event_%s_%s" % (key, ev), style, "Event", rng, gate=False, n_obstacles=2))
+            events.append({"enabled": True, "roomType": "Event", "levelRoomTemplate": rel})
+        worlds.append({
+            "worldName": style["name"],
+            "menuBackground": "icons/world_%s_back" % key,
+            "menuForeground": "icons/world_%s_front" % key,
+            "baseEXPWorth": 100 if key == "gg" else 140,
+            "baseGoldWorthPerLevelRoom": 5 if key == "gg" else 8,
+            "firstBlankRoomTemplate": "rooms/%s_start" % key,
+            "roomType": sequence,
+            "levelList": levels,
+            "bossList": bosses,
+            "basicEventLevel": events[0],
+            "specialEventLevelList": events[1:],
+            "worldBGM": None,
+        })
+    write("tables/worlds", {"tutorialRoomList": tut, "worldList": worlds})
+
+
+if __name__ == "__main__":
+    main()

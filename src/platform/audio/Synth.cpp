@@ -408,7 +408,7 @@ size_t RenderNote(const SynthTone& tone, const NoteSpan& n, int sr, std::vector<
     const size_t first = static_cast<size_t>(std::llround(n.start * fsr));
     const double gateS = n.gate * fsr;
     const double relS = tone.release * fsr;
-    const size_t total = static_cast<size_t>(std::ceil(gateS + relS));
+    const size_t total = static_cast<size_t>(std::llround(gateS + relS));
     const size_t end = std::min(out.size(), first + total);
     if (first >= end) return first + total;
 

@@ -77,7 +77,7 @@ bool GameApp::Setup(std::string& error) {
     opts.headless = cl_.headless;
     opts.seed = cl_.seed.value_or(1);
     engine_ = std::make_unique<Engine>(opts);
-    engine_->AddSystem(std::make_unique<AudioSystem>(std::make_unique<SilentAudioBackend>()));
+    engine_->AddSystem(std::make_unique<AudioSystem>(MakeAudioBackend(cl_.headless)));
     if (!cl_.autoplay) {
         std::string answer = Services::Setting("headless.loginOffer", "No").get<std::string>();
         engine_->AddSystem(std::make_unique<HeadlessAnswerer>(answer));

@@ -54,6 +54,8 @@ void AudioLibrary::ClearCache() {
 // ---- sources --------------------------------------------------------------------------------
 
 void AudioSource::SetClip(std::shared_ptr<const AudioClip> c) {
+    // A source holds one clip: swapping it cuts what was playing.
+    if (c != clipData_) Stop();
     clipData_ = std::move(c);
     clip.id = clipData_ ? clipData_->id : std::string();
 }

@@ -36,6 +36,7 @@ public:
     bool loop = false;
     bool playOnAwake = false;
 
+    // Stops the source when the clip changes.
     void SetClip(std::shared_ptr<const AudioClip> c);
     // Changes the volume of a playing source too; kept within 0..1.
     void SetVolume(float v);

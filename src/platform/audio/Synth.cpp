@@ -401,6 +401,81 @@ struct NoteSpan {
     uint32_t seed = 1;
 };
 
+struct OscState {
+    float phase = 0;
+    float noiseValue = 0;
+    float y1 = 0, y2 = 0;  // the two low-pass poles
+    Rng rng{1};
+};
+
+// One control block of one note. The waveform and the filter are template arguments so the
+// per-sample loop carries no branches for them; the envelope runs linearly across the block.
+template <Waveform W, bool kFiltered, bool kWhite>
+void RenderBlock(float* out, size_t count, float dt, float a, float env, float envStep, float duty,
+                 OscState& st) {
+    const auto& sine = SineTable();
+    // Locals, not `st`: the stores to `out` could alias it and keep it out of registers.
+    float phase = st.phase, noise = st.noiseValue, y1 = st.y1, y2 = st.y2;
+    Rng rng = st.rng;
+    for (size_t i = 0; i < count; ++i, env += envStep) {
+        float v;
+        if constexpr (W == Waveform::Sine) {
+            float x = phase * kSineTableSize;
+            auto k = static_cast<size_t>(x);
+            v = sine[k] + (sine[k + 1] - sine[k]) * (x - static_cast<float>(k));
+        } else if constexpr (W == Waveform::Square) {
+            float fall = phase - duty;
+            v = (phase < duty ? 1.0f : -1.0f) + PolyBlep(phase, dt) -
+                PolyBlep(fall < 0 ? fall + 1 : fall, dt) - (2 * duty - 1);
+        } else if constexpr (W == Waveform::Triangle) {
+            v = 4 * std::fabs(phase - 0.5f) - 1;
+        } else if constexpr (W == Waveform::Saw) {
+            v = 2 * phase - 1 - PolyBlep(phase, dt);
+        } else {
+            if constexpr (kWhite) noise = rng.Next();
+            v = noise;
+        }
+        if constexpr (!kWhite) {
+            phase += dt;
+            if (phase >= 1) {
+                phase -= 1;
+                if constexpr (W == Waveform::Noise) noise = rng.Next();
+            }
+        }
+        if constexpr (kFiltered) {
+            y1 += a * (v - y1);
+            y2 += a * (y1 - y2);
+            v = y2;
+        }
+        out[i] += v * env;
+    }
+    st.phase = phase;
+    st.noiseValue = noise;
+    st.y1 = y1;
+    st.y2 = y2;
+    st.rng = rng;
+}
+
+using BlockFn = void (*)(float*, size_t, float, float, float, float, float, OscState&);
+
+template <bool kFiltered>
+BlockFn PickBlock(Waveform w, bool white) {
+    switch (w) {
+        case Waveform::Sine:
+            return RenderBlock<Waveform::Sine, kFiltered, false>;
+        case Waveform::Square:
+            return RenderBlock<Waveform::Square, kFiltered, false>;
+        case Waveform::Triangle:
+            return RenderBlock<Waveform::Triangle, kFiltered, false>;
+        case Waveform::Saw:
+            return RenderBlock<Waveform::Saw, kFiltered, false>;
+        case Waveform::Noise:
+        default:
+            return white ? RenderBlock<Waveform::Noise, kFiltered, true>
+                         : RenderBlock<Waveform::Noise, kFiltered, false>;
+    }
+}
+
 // Adds one note of `tone` into `out`; samples past its end are dropped. Returns the sample
 // just after the note's last one.
 size_t RenderNote(const SynthTone& tone, const NoteSpan& n, int sr, std::vector<float>& out) {
@@ -413,98 +488,69 @@ size_t RenderNote(const SynthTone& tone, const NoteSpan& n, int sr, std::vector<
     if (first >= end) return first + total;
 
     const double atkS = tone.attack * fsr, decS = tone.decay * fsr;
-    const float sus = tone.sustain;
-    auto held = [&](double i) -> float {
-        if (i < atkS) return static_cast<float>(i / atkS);
+    const double sus = tone.sustain;
+    auto held = [&](double i) {
+        if (i < atkS) return i / atkS;
         i -= atkS;
         if (i < decS) {
-            float x = 1 - static_cast<float>(i / decS);
+            double x = 1 - i / decS;
             return sus + (1 - sus) * x * x;
         }
         return sus;
     };
-    const float releaseFrom = held(gateS);
+    const double releaseFrom = held(gateS);
+    auto level = [&](double i) {
+        if (i < gateS) return held(i);
+        if (relS <= 0 || i >= gateS + relS) return 0.0;
+        double x = 1 - (i - gateS) / relS;
+        return releaseFrom * x * x;
+    };
 
-    const auto& sine = SineTable();
     const float toHz = n.toHz > 0 ? n.toHz : n.fromHz;
     const float lp0 = tone.lowpass, lp1 = tone.lowpassEnd > 0 ? tone.lowpassEnd : tone.lowpass;
     const bool filtered = lp0 > 0;
     const bool white = tone.waveform == Waveform::Noise && n.fromHz <= 0;
-    const float duty = tone.duty;
-    const float dcSquare = 2 * duty - 1;
-    Rng rng{n.seed * 2654435761u + 0x9e3779b9u};
-    float phase = 0, noiseValue = rng.Next(), y1 = 0, y2 = 0;
+    const BlockFn block =
+        filtered ? PickBlock<true>(tone.waveform, white) : PickBlock<false>(tone.waveform, white);
+    OscState st;
+    st.rng = Rng{n.seed * 2654435761u + 0x9e3779b9u};
+    st.noiseValue = st.rng.Next();
+
+    // Sweeps are even in pitch: one multiplication per block instead of a pow.
+    const double perBlock = static_cast<double>(kControlBlock) / static_cast<double>(total);
+    const double pitchStep = white ? 1 : std::pow(toHz / n.fromHz, perBlock);
+    const bool lpSweep = filtered && lp1 != lp0;
+    const double lpStep = lpSweep ? std::pow(lp1 / lp0, perBlock) : 1;
+    const bool vibrato = tone.vibratoDepth > 0 && tone.vibratoRate > 0;
+    auto lowpassCoefficient = [&](double fc) {
+        return static_cast<float>(1 -
+                                  std::exp(-2 * std::numbers::pi * std::min(fc, fsr / 2) / fsr));
+    };
+    double hz = n.fromHz, fc = lp0;
+    float a = filtered ? lowpassCoefficient(fc) : 1;
 
     const size_t count = end - first;
     for (size_t b = 0; b < count; b += kControlBlock) {
-        const double progress = static_cast<double>(b) / static_cast<double>(total);
+        const size_t len = std::min<size_t>(kControlBlock, count - b);
         float dt = 0;
         if (!white) {
-            double hz = n.fromHz * std::pow(toHz / n.fromHz, progress);
-            if (tone.vibratoDepth > 0 && tone.vibratoRate > 0) {
+            double f = hz;
+            if (vibrato) {
                 double t = static_cast<double>(b) / fsr;
-                hz *= std::exp2(tone.vibratoDepth *
-                                std::sin(2 * std::numbers::pi * tone.vibratoRate * t) / 12);
+                f *= std::exp2(tone.vibratoDepth *
+                               std::sin(2 * std::numbers::pi * tone.vibratoRate * t) / 12);
             }
-            dt = std::clamp(static_cast<float>(hz / fsr), 0.0f, 0.49f);
+            dt = std::clamp(static_cast<float>(f / fsr), 0.0f, 0.49f);
+            hz *= pitchStep;
         }
-        float a = 1;
-        if (filtered) {
-            double fc = lp0 * std::pow(lp1 / lp0, progress);
-            a = static_cast<float>(1 -
-                                   std::exp(-2 * std::numbers::pi * std::min(fc, fsr / 2) / fsr));
+        if (lpSweep) {
+            a = lowpassCoefficient(fc);
+            fc *= lpStep;
         }
-        const size_t blockEnd = std::min(count, b + kControlBlock);
-        for (size_t i = b; i < blockEnd; ++i) {
-            float v;
-            switch (tone.waveform) {
-                case Waveform::Sine: {
-                    float x = phase * kSineTableSize;
-                    int k = static_cast<int>(x);
-                    float f = x - static_cast<float>(k);
-                    v = sine[static_cast<size_t>(k)] +
-                        (sine[static_cast<size_t>(k) + 1] - sine[static_cast<size_t>(k)]) * f;
-                    break;
-                }
-                case Waveform::Square: {
-                    v = (phase < duty ? 1.0f : -1.0f) + PolyBlep(phase, dt);
-                    float fall = phase - duty;
-                    v -= PolyBlep(fall < 0 ? fall + 1 : fall, dt);
-                    v -= dcSquare;
-                    break;
-                }
-                case Waveform::Triangle:
-                    v = 4 * std::fabs(phase - 0.5f) - 1;
-                    break;
-                case Waveform::Saw:
-                    v = 2 * phase - 1 - PolyBlep(phase, dt);
-                    break;
-                case Waveform::Noise:
-                default:
-                    if (white) noiseValue = rng.Next();
-                    v = noiseValue;
-                    break;
-            }
-            phase += dt;
-            if (phase >= 1) {
-                phase -= 1;
-                if (tone.waveform == Waveform::Noise) noiseValue = rng.Next();
-            }
-            if (filtered) {
-                y1 += a * (v - y1);
-                y2 += a * (y1 - y2);
-                v = y2;
-            }
-            const double s = static_cast<double>(i);
-            float env;
-            if (s < gateS) {
-                env = held(s);
-            } else {
-                float x = 1 - static_cast<float>((s - gateS) / relS);
-                env = x > 0 ? releaseFrom * x * x : 0;
-            }
-            out[first + i] += v * env * n.gain;
-        }
+        const double e0 = level(static_cast<double>(b)) * n.gain;
+        const double e1 = level(static_cast<double>(b + len)) * n.gain;
+        block(out.data() + first + b, len, dt, a, static_cast<float>(e0),
+              static_cast<float>((e1 - e0) / static_cast<double>(len)), tone.duty, st);
     }
     return first + total;
 }

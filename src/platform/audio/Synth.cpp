@@ -212,6 +212,7 @@ bool Codec<Waveform>::Read(Waveform& w, const Json& j, ReadContext& ctx) {
     return false;
 }
 
+// Patterns are only ever read; written out, a note list just says what it held.
 Json Codec<NoteList>::Write(const NoteList& n) {
     return "(" + std::to_string(n.notes.size()) + " notes)";
 }

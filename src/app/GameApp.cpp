@@ -34,6 +34,13 @@ bool GameApp::LoadConfig(const std::optional<std::string>& file, std::string& er
     return true;
 }
 
+void GameApp::InstallSystems(Engine& engine, bool headless) {
+    engine.AddSystem(std::make_unique<AudioSystem>(MakeAudioBackend(headless)));
+    // Headless only records addresses; a desktop window hands them to the browser.
+    engine.AddSystem(
+        std::make_unique<EffectsSystem>(nullptr, headless ? nullptr : MakeDesktopUrlOpener()));
+}
+
 bool GameApp::InstallBuildList(Engine& engine, std::string& error) {
     auto list = LoadJsonFile(AssetPaths::JsonFile("scenes/build"), error);
     if (!list) return false;
@@ -78,10 +85,7 @@ bool GameApp::Setup(std::string& error) {
     opts.headless = cl_.headless;
     opts.seed = cl_.seed.value_or(1);
     engine_ = std::make_unique<Engine>(opts);
-    engine_->AddSystem(std::make_unique<AudioSystem>(std::make_unique<SilentAudioBackend>()));
-    // Headless only records addresses; a desktop window hands them to the browser.
-    engine_->AddSystem(
-        std::make_unique<EffectsSystem>(nullptr, cl_.headless ? nullptr : MakeDesktopUrlOpener()));
+    InstallSystems(*engine_, cl_.headless);
     if (!cl_.autoplay) {
         std::string answer = Services::Setting("headless.loginOffer", "No").get<std::string>();
         engine_->AddSystem(std::make_unique<HeadlessAnswerer>(answer));

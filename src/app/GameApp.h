@@ -20,6 +20,8 @@ public:
 
     static bool LoadConfig(const std::optional<std::string>& file, std::string& error);
     static bool InstallBuildList(Engine& engine, std::string& error);
+    // The platform services every game engine runs with (audio, effects, physics, ...).
+    static void InstallSystems(Engine& engine, bool headless);
 
 private:
     int RunHeadless();

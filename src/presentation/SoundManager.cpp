@@ -46,7 +46,8 @@ void SoundManager::DoPlayBGM(const std::string& targetBGMName, bool loop) {
 }
 
 void SoundManager::DoPlayBGM(std::shared_ptr<const AudioClip> targetBGM, bool loop) {
-    if (!bgm || !targetBGM) return;
+    if (!bgm) return;
+    // The old track's fade must not take the new one down with it.
     if (fade_) {
         StopSequence(fade_);
         fade_ = {};

@@ -29,9 +29,9 @@ protected:
         std::string error;
         ASSERT_TRUE(GameApp::LoadConfig(std::nullopt, error)) << error;
         engine = std::make_unique<Engine>();
-        audio = engine->AddSystem(
-            std::make_unique<AudioSystem>(std::make_unique<SilentAudioBackend>()));
-        effects = engine->AddSystem(std::make_unique<EffectsSystem>());
+        GameApp::InstallSystems(*engine, true);
+        audio = engine->GetSystem<AudioSystem>();
+        effects = engine->GetSystem<EffectsSystem>();
         if (!answer.empty()) engine->AddSystem(std::make_unique<HeadlessAnswerer>(answer));
         ASSERT_TRUE(GameApp::InstallBuildList(*engine, error)) << error;
     }

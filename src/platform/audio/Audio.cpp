@@ -1,8 +1,11 @@
 #include "platform/audio/Audio.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <unordered_map>
+
+#include "platform/audio/Synth.h"
 
 namespace {
 std::unordered_map<std::string, std::shared_ptr<const AudioClip>>& ClipCache() {
@@ -18,16 +21,8 @@ std::shared_ptr<const AudioClip> AudioLibrary::Load(const std::string& id, std::
     std::string file = AssetPaths::JsonFile(id);
     auto j = LoadJsonFile(file, error);
     if (!j) return nullptr;
-    if (!j->is_object() || !j->contains("duration") || !(*j)["duration"].is_number() ||
-        (*j)["duration"].get<float>() <= 0) {
-        error = file + ": duration: a clip needs a positive duration in seconds";
-        return nullptr;
-    }
-    auto clip = std::make_shared<AudioClip>();
-    clip->id = id;
-    clip->name = std::filesystem::path(id).filename().string();
-    clip->length = (*j)["duration"].get<float>();
-    cache[id] = clip;
+    std::shared_ptr<const AudioClip> clip = SynthesizeClip(*j, id, file, error);
+    if (clip) cache[id] = clip;
     return clip;
 }
 
@@ -59,12 +54,14 @@ void AudioLibrary::ClearCache() {
 // ---- sources --------------------------------------------------------------------------------
 
 void AudioSource::SetClip(std::shared_ptr<const AudioClip> c) {
+    // A source holds one clip: swapping it cuts what was playing.
+    if (c != clipData_) Stop();
     clipData_ = std::move(c);
     clip.id = clipData_ ? clipData_->id : std::string();
 }
 
 void AudioSource::SetVolume(float v) {
-    volume = v;
+    volume = Mathf::Clamp01(v);
     if (auto* sys = AudioSystem::Get()) sys->UpdateVoice(*this);
 }
 
@@ -132,7 +129,7 @@ void AudioSystem::StartVoice(AudioSource& s) {
     s.voice_ = nextVoice_++;
     s.startedAt_ = s.engine().time().realtimeSinceStartup;
     s.playing_ = true;
-    backend_->Play(s.voice_, *s.clipData_, s.pitch, s.volume, s.loop);
+    backend_->Play(s.voice_, s.clipData_, s.pitch, Mathf::Clamp01(s.volume), s.loop);
     played_.push_back({s.clipData_->name, s.pitch, s.volume, s.loop,
                        s.engine().time().realtimeSinceStartup, s.entity().name});
 }
@@ -143,7 +140,7 @@ void AudioSystem::StopVoice(AudioSource& s) {
 
 void AudioSystem::UpdateVoice(AudioSource& s) {
     if (!s.playing_) return;
-    backend_->SetGain(s.voice_, s.volume);
+    backend_->SetGain(s.voice_, Mathf::Clamp01(s.volume));
     backend_->SetPitch(s.voice_, s.pitch);
 }
 

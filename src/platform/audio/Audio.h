@@ -1,6 +1,7 @@
 #pragma once
-// Audio: clips synthesised from presets in assets/, sources that play them, a master volume.
-// Headless the backend is silent but the system still keeps time and records every play.
+// Audio: clips synthesised from presets in assets/ (platform/audio/Synth.h), sources that play
+// them, a master volume. Headless the backend is silent but the system still keeps time and
+// records every play.
 
 #include <memory>
 #include <string>
@@ -18,7 +19,8 @@ struct AudioClip {
 
 class AudioLibrary {
 public:
-    // Loads (once) the clip preset assets/<id>.json. Null with `error` naming the file.
+    // Loads (once) and renders the preset or note pattern assets/<id>.json. Null with `error`
+    // naming the file and the member at fault.
     static std::shared_ptr<const AudioClip> Load(const std::string& id, std::string& error);
     // Every clip of assets/<folder>/, in file-name order.
     static std::vector<std::shared_ptr<const AudioClip>> LoadFolder(const std::string& folder,
@@ -34,8 +36,9 @@ public:
     bool loop = false;
     bool playOnAwake = false;
 
+    // Stops the source when the clip changes.
     void SetClip(std::shared_ptr<const AudioClip> c);
-    // Changes the volume of a playing source too.
+    // Changes the volume of a playing source too; kept within 0..1.
     void SetVolume(float v);
     const std::shared_ptr<const AudioClip>& clipData() const { return clipData_; }
     void Play();
@@ -64,11 +67,14 @@ struct PlayRecord {
     std::string source;  // entity name
 };
 
+// Voices are numbered by the system and never reused. A backend may drop a voice on its own
+// (finished, or taken for a newer one); calls for a voice it no longer has are ignored.
 class IAudioBackend {
 public:
     virtual ~IAudioBackend() = default;
-    virtual void Play(uint64_t voice, const AudioClip& clip, float pitch, float gain,
-                      bool loop) = 0;
+    // The clip is shared so that a backend can keep its own copy of the samples keyed by it.
+    virtual void Play(uint64_t voice, const std::shared_ptr<const AudioClip>& clip, float pitch,
+                      float gain, bool loop) = 0;
     virtual void Stop(uint64_t voice) = 0;
     virtual void SetGain(uint64_t voice, float gain) = 0;
     virtual void SetPitch(uint64_t voice, float pitch) = 0;
@@ -79,12 +85,17 @@ public:
 // Plays nothing; the system keeps time for it.
 class SilentAudioBackend : public IAudioBackend {
 public:
-    void Play(uint64_t, const AudioClip&, float, float, bool) override {}
+    void Play(uint64_t, const std::shared_ptr<const AudioClip>&, float, float, bool) override {}
     void Stop(uint64_t) override {}
     void SetGain(uint64_t, float) override {}
     void SetPitch(uint64_t, float) override {}
     void SetMasterGain(float) override {}
 };
+
+// The silent backend when headless; otherwise OpenAL on `device` (null: the default output).
+// When no device opens it logs one warning and falls back to the silent backend, so the game
+// never fails to start for want of sound.
+std::unique_ptr<IAudioBackend> MakeAudioBackend(bool headless, const char* device = nullptr);
 
 class AudioSystem : public EngineSystem {
 public:

@@ -1,0 +1,691 @@
+#include "platform/nav/Navigation.h"
+
+#include <DetourCommon.h>
+#include <DetourNavMesh.h>
+#include <DetourNavMeshQuery.h>
+#include <DetourPathCorridor.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numeric>
+
+#include "platform/nav/NavMeshBuild.h"
+
+namespace {
+
+constexpr int kMaxPath = 256;
+constexpr int kMaxCorners = 6;
+constexpr int kMaxSearchNodes = 2048;
+// Beyond this an outside move is a teleport: the agent is placed again instead of slid.
+constexpr float kFollowLimit = 2.0f;
+// A destination that drifts is tracked by dragging the path's end; a full search follows
+// when it has drifted this far or this long, whichever comes first.
+constexpr float kResearchDistance = 1.0f;
+constexpr double kResearchInterval = 0.5;
+// An agent jostled right at the edge of its arrival distance must not report arrival again.
+constexpr float kRearmMargin = 0.05f;
+constexpr int kSeparationPasses = 2;
+constexpr float kSeparationShare = 0.6f;   // of the overlap undone per pass
+constexpr float kLookAheadSeconds = 0.4f;  // how far ahead agents in the way are noticed
+
+float DistXZ(Vector3 a, Vector3 b) {
+    float dx = a.x - b.x, dz = a.z - b.z;
+    return std::sqrt(dx * dx + dz * dz);
+}
+Vector3 FromDt(const float* p) {
+    return {p[0], 0, p[2]};
+}
+
+// One agent as the crowd passes see it.
+struct Body {
+    Vector3* pos;  // where it is about to go; separation moves this
+    float r;
+    bool movable;
+};
+
+// Agents sorted along x, so each finds those near it without looking at all of them.
+class Neighbours {
+public:
+    explicit Neighbours(const std::vector<Vector3>& at) : at_(at), order_(at.size()) {
+        std::iota(order_.begin(), order_.end(), 0);
+        std::sort(order_.begin(), order_.end(), [&](size_t i, size_t j) {
+            return at_[i].x != at_[j].x ? at_[i].x < at_[j].x : i < j;
+        });
+        xs_.reserve(order_.size());
+        for (size_t i : order_)
+            xs_.push_back(at_[i].x);
+    }
+    // Calls fn(j) for every other agent whose x is within `range` of agent i's.
+    template <class Fn>
+    void ForEach(size_t i, float range, Fn fn) const {
+        float x = at_[i].x;
+        auto lo = std::lower_bound(xs_.begin(), xs_.end(), x - range);
+        for (auto it = lo; it != xs_.end() && *it <= x + range; ++it) {
+            size_t j = order_[static_cast<size_t>(it - xs_.begin())];
+            if (j != i) fn(j);
+        }
+    }
+
+private:
+    const std::vector<Vector3>& at_;
+    std::vector<size_t> order_;
+    std::vector<float> xs_;
+};
+
+// Bends `dir` to pass agents standing between this one and its next corner. Each passes the
+// other on its own right when they meet head on.
+Vector3 Sidestep(const std::vector<Body>& bodies, const std::vector<Vector3>& at,
+                 const Neighbours& near, float maxRadius, size_t self, Vector3 dir, float toCorner,
+                 float speed) {
+    const Body& me = bodies[self];
+    const float look = me.r + maxRadius + std::max(0.5f, speed * kLookAheadSeconds);
+    const Vector3 side{dir.z, 0, -dir.x};
+    float steer = 0;
+    near.ForEach(self, look, [&](size_t j) {
+        const Body& other = bodies[j];
+        Vector3 off = at[j] - at[self];
+        float along = off.x * dir.x + off.z * dir.z;
+        if (along <= 0 || along > std::min(look, toCorner + other.r)) return;
+        float lateral = off.x * side.x + off.z * side.z;
+        float reach = me.r + other.r;
+        if (std::fabs(lateral) >= reach) return;
+        float weight = (1 - std::fabs(lateral) / reach) * (1 - along / look);
+        steer += lateral > 0 ? -weight : weight;
+    });
+    if (steer == 0) return dir;
+    steer = std::clamp(steer, -2.0f, 2.0f);
+    return (dir + side * steer).normalized();
+}
+
+// Pushes overlapping agents apart. An agent that may not move stands firm and the other one
+// gives way; the mesh keeps the pushed ones inside when they move along it afterwards.
+void Separate(std::vector<Body>& bodies, float maxRadius) {
+    if (bodies.size() < 2) return;
+    std::vector<Vector3> at(bodies.size());
+    std::vector<Vector3> push(bodies.size());
+    for (int pass = 0; pass < kSeparationPasses; ++pass) {
+        for (size_t i = 0; i < bodies.size(); ++i)
+            at[i] = *bodies[i].pos;
+        Neighbours near(at);
+        std::fill(push.begin(), push.end(), Vector3{});
+        bool any = false;
+        for (size_t i = 0; i < bodies.size(); ++i) {
+            const Body& bi = bodies[i];
+            near.ForEach(i, bi.r + maxRadius, [&](size_t j) {
+                if (j < i) return;  // each pair once
+                const Body& bj = bodies[j];
+                if (!bi.movable && !bj.movable) return;
+                float reach = bi.r + bj.r;
+                Vector3 d = at[j] - at[i];
+                float d2 = d.x * d.x + d.z * d.z;
+                if (d2 >= reach * reach) return;
+                float len = std::sqrt(d2);
+                // Two agents on the very same spot part along x.
+                Vector3 n = len > 1e-5f ? Vector3{d.x / len, 0, d.z / len} : Vector3{1, 0, 0};
+                float overlap = (reach - len) * kSeparationShare;
+                float shareI = bi.movable ? (bj.movable ? 0.5f : 1.0f) : 0.0f;
+                push[i] -= n * (overlap * shareI);
+                push[j] += n * (overlap * (1.0f - shareI));
+                any = true;
+            });
+        }
+        if (!any) return;
+        for (size_t i = 0; i < bodies.size(); ++i)
+            *bodies[i].pos += push[i];
+    }
+}
+
+}  // namespace
+
+// ---- system -------------------------------------------------------------------------------
+
+struct NavigationSystem::Impl {
+    dtNavMesh* mesh = nullptr;
+    dtNavMeshQuery* query = nullptr;
+    dtQueryFilter filter;
+    float centre[3] = {0, 0, 0};
+    float halfSize[3] = {0, 0, 0};
+    // Polygons joined by walkable edges share an island; nothing crosses between islands.
+    dtPolyRef polyBase = 0;
+    std::vector<int> island;  // by polygon index
+    std::vector<std::vector<int>> islandPolys;
+
+    Impl() : query(dtAllocNavMeshQuery()) {}
+    ~Impl() {
+        dtFreeNavMeshQuery(query);
+        dtFreeNavMesh(mesh);
+    }
+    void Free() {
+        dtFreeNavMesh(mesh);
+        mesh = nullptr;
+        island.clear();
+        islandPolys.clear();
+    }
+
+    void FindIslands() {
+        const dtMeshTile* tile = static_cast<const dtNavMesh*>(mesh)->getTile(0);
+        polyBase = mesh->getPolyRefBase(tile);
+        const int n = tile->header->polyCount;
+        island.assign(static_cast<size_t>(n), -1);
+        islandPolys.clear();
+        std::vector<int> open;
+        for (int seed = 0; seed < n; ++seed) {
+            if (island[static_cast<size_t>(seed)] >= 0) continue;
+            const int id = static_cast<int>(islandPolys.size());
+            std::vector<int>& members = islandPolys.emplace_back();
+            open.assign(1, seed);
+            island[static_cast<size_t>(seed)] = id;
+            while (!open.empty()) {
+                int p = open.back();
+                open.pop_back();
+                members.push_back(p);
+                const dtPoly& poly = tile->polys[p];
+                for (int k = 0; k < poly.vertCount; ++k) {
+                    unsigned short nei = poly.neis[k];
+                    if (nei == 0 || (nei & DT_EXT_LINK)) continue;
+                    int q = nei - 1;
+                    if (island[static_cast<size_t>(q)] >= 0) continue;
+                    island[static_cast<size_t>(q)] = id;
+                    open.push_back(q);
+                }
+            }
+        }
+    }
+    int IslandOf(dtPolyRef ref) const {
+        unsigned int i = mesh->decodePolyIdPoly(ref);
+        return i < island.size() ? island[i] : -1;
+    }
+
+    // Nearest polygon and point to (x, z): a close look first, then the whole mesh.
+    bool Nearest(Vector3 p, dtPolyRef& ref, float* pt) const {
+        ref = 0;
+        if (!mesh) return false;
+        const float c[3] = {p.x, 0, p.z};
+        const float near[3] = {1, 2, 1};
+        query->findNearestPoly(c, near, &filter, &ref, pt);
+        if (ref) return true;
+        const float far[3] = {std::fabs(p.x - centre[0]) + halfSize[0] + 1, 2,
+                              std::fabs(p.z - centre[2]) + halfSize[2] + 1};
+        query->findNearestPoly(c, far, &filter, &ref, pt);
+        return ref != 0;
+    }
+
+    // The point nearest (x, z) among the polygons of one island.
+    void NearestOnIsland(int id, Vector3 p, dtPolyRef& ref, float* pt) const {
+        const float c[3] = {p.x, 0, p.z};
+        float best = std::numeric_limits<float>::max();
+        for (int i : islandPolys[static_cast<size_t>(id)]) {
+            float q[3];
+            dtPolyRef r = polyBase | static_cast<dtPolyRef>(i);
+            if (dtStatusFailed(query->closestPointOnPoly(r, c, q, nullptr))) continue;
+            float d = (q[0] - c[0]) * (q[0] - c[0]) + (q[2] - c[2]) * (q[2] - c[2]);
+            if (d < best) {
+                best = d;
+                ref = r;
+                dtVcopy(pt, q);
+            }
+        }
+    }
+
+    // A corridor from `startRef` to the reachable point nearest `to`; false when none.
+    // `cut` tells that the corridor stops short of that point for want of room.
+    bool Corridor(dtPolyRef startRef, const float* start, Vector3 to, dtPolyRef* path, int& n,
+                  float* end, bool& cut) const {
+        n = 0;
+        cut = false;
+        dtPolyRef endRef;
+        if (!Nearest(to, endRef, end)) return false;
+        int from = IslandOf(startRef);
+        if (from >= 0 && IslandOf(endRef) != from) NearestOnIsland(from, to, endRef, end);
+        query->findPath(startRef, endRef, start, end, &filter, path, &n, kMaxPath);
+        if (n <= 0) return false;
+        cut = path[n - 1] != endRef;
+        if (cut) {
+            const float want[3] = {end[0], end[1], end[2]};
+            query->closestPointOnPoly(path[n - 1], want, end, nullptr);
+        }
+        return true;
+    }
+};
+
+struct PathAgent::State {
+    dtPathCorridor corridor;
+    bool seated = false;  // the corridor holds the agent's spot on the current mesh
+    bool hasPath = false;
+    bool searchWanted = false;
+    bool stale = false;  // the destination moved (or was out of reach) since the last search
+    bool armed = true;
+    bool couldMove = false;
+    float placedX = 0, placedZ = 0;  // where the agent last put its entity
+    Vector3 searchedFor;
+    Vector3 trackedTarget;  // the destination the corridor's end was last dragged to
+    double searchTime = -1e9;
+    Vector3 velocity;
+    Vector3 candidate;
+    float remaining = std::numeric_limits<float>::infinity();
+    bool reachedEnd = false;
+    int ncorners = 0;
+    float corners[kMaxCorners * 3];
+    unsigned char cornerFlags[kMaxCorners];
+    dtPolyRef cornerPolys[kMaxCorners];
+};
+
+NavigationSystem::NavigationSystem() : impl_(std::make_unique<Impl>()) {}
+NavigationSystem::~NavigationSystem() = default;
+
+bool NavigationSystem::hasMesh() const {
+    return impl_->mesh != nullptr;
+}
+
+int NavigationSystem::polygonCount() const {
+    if (!impl_->mesh) return 0;
+    const dtNavMesh& m = *impl_->mesh;
+    int count = 0;
+    for (int i = 0; i < m.getMaxTiles(); ++i)
+        if (const dtMeshTile* t = m.getTile(i); t && t->header) count += t->header->polyCount;
+    return count;
+}
+
+void NavigationSystem::Clear() {
+    impl_->Free();
+    for (auto& ref : agents_) {
+        if (PathAgent* a = ref.get()) {
+            a->state_->seated = false;
+            a->state_->hasPath = false;
+        }
+    }
+}
+
+bool NavigationSystem::Rebuild(const NavBuildInput& input) {
+    Clear();
+    input_ = input;
+    NavMeshData data;
+    std::string error;
+    if (!BuildNavMeshData(input, data, error)) {
+        Log::Warning("navigation mesh not built: " + error);
+        return false;
+    }
+    dtNavMesh* mesh = dtAllocNavMesh();
+    if (!mesh || dtStatusFailed(mesh->init(data.data, data.size, DT_TILE_FREE_DATA))) {
+        dtFree(data.data);
+        dtFreeNavMesh(mesh);
+        Log::Warning("navigation mesh not built: Detour refused the tile");
+        return false;
+    }
+    if (dtStatusFailed(impl_->query->init(mesh, kMaxSearchNodes))) {
+        dtFreeNavMesh(mesh);
+        Log::Warning("navigation mesh not built: no room for path searches");
+        return false;
+    }
+    impl_->mesh = mesh;
+    impl_->FindIslands();
+    impl_->centre[0] = (input.boundsMin.x + input.boundsMax.x) * 0.5f;
+    impl_->centre[2] = (input.boundsMin.z + input.boundsMax.z) * 0.5f;
+    impl_->halfSize[0] = std::fabs(input.boundsMax.x - input.boundsMin.x) * 0.5f;
+    impl_->halfSize[2] = std::fabs(input.boundsMax.z - input.boundsMin.z) * 0.5f;
+
+    std::vector<Ref<PathAgent>> agents = agents_;
+    for (auto& ref : agents) {
+        PathAgent* a = ref.get();
+        if (!a || !a->isActiveAndEnabled()) continue;
+        if (Seat(*a, true) && a->hasDestination_) Search(*a);
+    }
+    return true;
+}
+
+bool NavigationSystem::NearestPoint(Vector3 point, Vector3& nearest) const {
+    dtPolyRef ref;
+    float pt[3];
+    if (!impl_->Nearest(point, ref, pt)) return false;
+    nearest = {pt[0], 0, pt[2]};
+    return true;
+}
+
+std::vector<Vector3> NavigationSystem::FindPath(Vector3 from, Vector3 to) const {
+    std::vector<Vector3> out;
+    dtPolyRef startRef;
+    float start[3], end[3];
+    if (!impl_->Nearest(from, startRef, start)) return out;
+    dtPolyRef path[kMaxPath];
+    int n = 0;
+    bool cut = false;
+    if (!impl_->Corridor(startRef, start, to, path, n, end, cut)) return out;
+    float straight[kMaxPath * 3];
+    int count = 0;
+    impl_->query->findStraightPath(start, end, path, n, straight, nullptr, nullptr, &count,
+                                   kMaxPath);
+    for (int i = 0; i < count; ++i)
+        out.push_back(FromDt(&straight[i * 3]));
+    return out;
+}
+
+std::vector<std::vector<Vector3>> NavigationSystem::Polygons() const {
+    std::vector<std::vector<Vector3>> out;
+    if (!impl_->mesh) return out;
+    const dtNavMesh& m = *impl_->mesh;
+    for (int i = 0; i < m.getMaxTiles(); ++i) {
+        const dtMeshTile* t = m.getTile(i);
+        if (!t || !t->header) continue;
+        for (int p = 0; p < t->header->polyCount; ++p) {
+            const dtPoly& poly = t->polys[p];
+            if (poly.getType() != DT_POLYTYPE_GROUND) continue;
+            std::vector<Vector3>& outline = out.emplace_back();
+            for (int k = 0; k < poly.vertCount; ++k)
+                outline.push_back(FromDt(&t->verts[poly.verts[k] * 3]));
+        }
+    }
+    return out;
+}
+
+void NavigationSystem::OnSceneUnloading() {
+    Clear();
+}
+
+void NavigationSystem::Register(PathAgent* agent) {
+    agents_.push_back(agent);
+}
+
+void NavigationSystem::Unregister(PathAgent* agent) {
+    std::erase_if(agents_, [agent](const Ref<PathAgent>& r) { return !r || r.get() == agent; });
+}
+
+bool NavigationSystem::Seat(PathAgent& a, bool snap) {
+    PathAgent::State& s = *a.state_;
+    s.seated = false;
+    s.hasPath = false;
+    s.velocity = {};
+    dtPolyRef ref;
+    float pt[3];
+    Vector3 p = a.transform().position();
+    if (!impl_->Nearest(p, ref, pt)) return false;
+    s.corridor.reset(ref, pt);
+    if (snap && (pt[0] != p.x || pt[2] != p.z)) {
+        a.transform().SetPosition({pt[0], p.y, pt[2]});
+        p = {pt[0], p.y, pt[2]};
+    }
+    s.placedX = p.x;
+    s.placedZ = p.z;
+    s.seated = true;
+    s.searchWanted = a.hasDestination_;
+    return true;
+}
+
+bool NavigationSystem::Search(PathAgent& a) {
+    PathAgent::State& s = *a.state_;
+    if (!s.seated && !Seat(a, true)) return false;
+    s.searchWanted = false;
+    if (!a.hasDestination_) return false;
+    dtPolyRef path[kMaxPath];
+    int n = 0;
+    float end[3];
+    bool cut = false;
+    s.searchedFor = s.trackedTarget = a.destination_;
+    s.searchTime = a.engine().time().time;
+    if (!impl_->Corridor(s.corridor.getFirstPoly(), s.corridor.getPos(), a.destination_, path, n,
+                         end, cut)) {
+        s.hasPath = false;
+        return false;
+    }
+    s.corridor.setCorridor(end, path, n);
+    s.hasPath = true;
+    // Too far to hold in one corridor: search again on the way.
+    s.stale = cut;
+    return true;
+}
+
+void NavigationSystem::AfterUpdate() {
+    float dt = Time::deltaTime();
+    if (dt > 0) Step(dt);
+}
+
+void NavigationSystem::Step(float dt) {
+    if (!impl_->mesh || agents_.empty()) return;
+    dtNavMeshQuery* q = impl_->query;
+    const dtQueryFilter* f = &impl_->filter;
+
+    std::vector<PathAgent*> live;
+    live.reserve(agents_.size());
+    for (auto& ref : agents_)
+        if (PathAgent* a = ref.get(); a && a->isActiveAndEnabled()) live.push_back(a);
+    if (live.empty()) return;
+    const double now = live.front()->engine().time().time;
+
+    // Seat newcomers, follow moves made by others, note destination changes. What others do
+    // with the entity is theirs: the agent only keeps track, and its own next step starts
+    // from the nearest point of the mesh.
+    for (PathAgent* a : live) {
+        PathAgent::State& s = *a->state_;
+        if (!s.seated && !Seat(*a, true)) continue;
+        Vector3 p = a->transform().position();
+        float dx = p.x - s.placedX, dz = p.z - s.placedZ;
+        if (dx * dx + dz * dz > 1e-10f) {
+            if (dx * dx + dz * dz > kFollowLimit * kFollowLimit) {
+                if (!Seat(*a, false)) continue;
+            } else {
+                const float np[3] = {p.x, 0, p.z};
+                s.corridor.movePosition(np, q, f);
+                s.placedX = p.x;
+                s.placedZ = p.z;
+            }
+        }
+        if (!a->hasDestination_) continue;
+        if (!s.hasPath) {
+            s.searchWanted = true;
+            continue;
+        }
+        if (DistXZ(a->destination_, s.trackedTarget) > 1e-3f) {
+            const float t[3] = {a->destination_.x, 0, a->destination_.z};
+            s.corridor.moveTargetPosition(t, q, f);
+            s.trackedTarget = a->destination_;
+            s.stale = true;
+            if (DistXZ(a->destination_, s.searchedFor) > kResearchDistance) s.searchWanted = true;
+        }
+        if (s.stale && now - s.searchTime >= kResearchInterval) s.searchWanted = true;
+    }
+
+    // Full searches, a few per frame, taking turns so that none waits for long.
+    {
+        int budget = std::max(1, maxPathSearchesPerFrame);
+        const size_t n = live.size();
+        size_t start = searchCursor_ % n, last = n;
+        for (size_t k = 0; k < n && budget > 0; ++k) {
+            size_t i = (start + k) % n;
+            if (!live[i]->state_->searchWanted || !live[i]->state_->seated) continue;
+            Search(*live[i]);
+            --budget;
+            last = i;
+        }
+        if (last != n) searchCursor_ = last + 1;
+    }
+
+    // Steer toward the next corner of the path, sidestepping agents in the way.
+    std::vector<Body> bodies;
+    std::vector<Vector3> at;
+    bodies.reserve(live.size());
+    at.reserve(live.size());
+    float maxRadius = 0;
+    for (PathAgent* a : live) {
+        PathAgent::State& s = *a->state_;
+        if (!s.seated) continue;
+        s.candidate = FromDt(s.corridor.getPos());
+        bodies.push_back({&s.candidate, std::max(0.0f, a->radius), a->canMove});
+        at.push_back(s.candidate);
+        maxRadius = std::max(maxRadius, bodies.back().r);
+    }
+    Neighbours near(at);
+    for (size_t bi = 0, li = 0; li < live.size(); ++li) {
+        PathAgent* a = live[li];
+        PathAgent::State& s = *a->state_;
+        if (!s.seated) continue;
+        const size_t self = bi++;
+        const Vector3 here = s.candidate;
+        s.ncorners = s.hasPath ? s.corridor.findCorners(s.corners, s.cornerFlags, s.cornerPolys,
+                                                        kMaxCorners, q, f)
+                               : 0;
+        bool arrived = a->hasDestination_ && DistXZ(here, a->destination_) <= a->endReachedDistance;
+        if (!a->canMove || arrived || s.ncorners == 0 || a->maxSpeed <= 0) {
+            s.velocity = {};
+            continue;
+        }
+        Vector3 to = Vector3{s.corners[0], 0, s.corners[2]} - here;
+        float len = to.magnitude();
+        if (len < 1e-5f) {
+            s.velocity = {};
+            continue;
+        }
+        Vector3 dir = to / len;
+        dir = Sidestep(bodies, at, near, maxRadius, self, dir, len, a->maxSpeed);
+        Vector3 desired = dir * a->maxSpeed;
+        Vector3 change = desired - s.velocity;
+        float most = a->acceleration > 0 ? a->acceleration * dt : std::numeric_limits<float>::max();
+        float size = change.magnitude();
+        s.velocity += size > most ? change * (most / size) : change;
+        Vector3 step = s.velocity * dt;
+        bool lastCorner = s.ncorners == 1 && (s.cornerFlags[0] & DT_STRAIGHTPATH_END);
+        if (lastCorner && step.magnitude() > len) step = to;
+        s.candidate += step;
+    }
+
+    Separate(bodies, maxRadius);
+
+    // Move along the mesh surface (it never leaves it) and place the entities.
+    std::vector<Ref<PathAgent>> arrivals;
+    for (PathAgent* a : live) {
+        PathAgent::State& s = *a->state_;
+        if (!s.seated) continue;
+        const float* pos = s.corridor.getPos();
+        if (s.candidate.x != pos[0] || s.candidate.z != pos[2]) {
+            const float np[3] = {s.candidate.x, 0, s.candidate.z};
+            s.corridor.movePosition(np, q, f);
+            pos = s.corridor.getPos();
+            Transform& tr = a->transform();
+            Vector3 old = tr.position();
+            tr.SetPosition({pos[0], old.y, pos[2]});
+            s.placedX = pos[0];
+            s.placedZ = pos[2];
+        }
+        if (s.velocity.sqrMagnitude() > 1e-6f) {
+            Transform& tr = a->transform();
+            Quaternion face = Quaternion::LookRotation({s.velocity.x, 0, s.velocity.z});
+            tr.SetRotation(a->rotationSpeed > 0 ? Quaternion::RotateTowards(tr.rotation(), face,
+                                                                            a->rotationSpeed * dt)
+                                                : face);
+        }
+
+        Vector3 here = FromDt(pos);
+        if (s.hasPath) {
+            float rem = 0;
+            Vector3 from = here;
+            for (int i = 0; i < s.ncorners; ++i) {
+                Vector3 c = FromDt(&s.corners[i * 3]);
+                rem += DistXZ(from, c);
+                from = c;
+            }
+            if (s.ncorners == 0 || !(s.cornerFlags[s.ncorners - 1] & DT_STRAIGHTPATH_END))
+                rem += DistXZ(from, FromDt(s.corridor.getTarget()));
+            s.remaining = rem;
+        } else {
+            s.remaining = std::numeric_limits<float>::infinity();
+        }
+
+        float toDest = a->hasDestination_ ? DistXZ(here, a->destination_)
+                                          : std::numeric_limits<float>::infinity();
+        bool within = toDest <= a->endReachedDistance;
+        s.reachedEnd = s.hasPath && (within || s.remaining <= a->endReachedDistance);
+
+        if (a->canMove && !s.couldMove) s.armed = true;
+        s.couldMove = a->canMove;
+        if (!within) {
+            if (toDest > a->endReachedDistance + kRearmMargin) s.armed = true;
+        } else if (s.armed && a->canMove) {
+            s.armed = false;
+            arrivals.push_back(a);
+        }
+    }
+
+    for (auto& ref : arrivals)
+        if (PathAgent* a = ref.get(); a && a->isActiveAndEnabled()) a->OnTargetReached();
+}
+
+// ---- agent --------------------------------------------------------------------------------
+
+PathAgent::PathAgent() : state_(std::make_unique<State>()) {
+    state_->corridor.init(kMaxPath);
+}
+PathAgent::~PathAgent() = default;
+
+void PathAgent::OnEnable() {
+    system_ = engine().GetSystem<NavigationSystem>();
+    if (!system_) {
+        Log::Warning("PathAgent on '" + entity().name + "' has no navigation system to walk in");
+        return;
+    }
+    // Seated on the next step, so a move made while disabled is picked up.
+    state_->seated = false;
+    state_->hasPath = false;
+    state_->armed = true;
+    state_->couldMove = false;
+    system_->Register(this);
+}
+
+void PathAgent::OnDisable() {
+    if (system_) system_->Unregister(this);
+    state_->velocity = {};
+}
+
+void PathAgent::SetDestination(Vector3 point) {
+    destination_ = point;
+    hasDestination_ = true;
+    // Read before the next step, the old arrival must not stand for the new point.
+    if (DistXZ(point, transform().position()) > endReachedDistance) state_->reachedEnd = false;
+}
+
+void PathAgent::ClearDestination() {
+    hasDestination_ = false;
+    state_->hasPath = false;
+    state_->reachedEnd = false;
+    state_->searchWanted = false;
+    if (state_->seated)
+        state_->corridor.reset(state_->corridor.getFirstPoly(), state_->corridor.getPos());
+}
+
+void PathAgent::Teleport(Vector3 point) {
+    transform().SetPosition(point);
+    state_->seated = false;
+    state_->hasPath = false;
+    if (system_ && isActiveAndEnabled() && system_->Seat(*this, true) && hasDestination_)
+        system_->Search(*this);
+}
+
+void PathAgent::SearchPath() {
+    if (system_ && isActiveAndEnabled() && hasDestination_) system_->Search(*this);
+}
+
+bool PathAgent::hasPath() const {
+    return state_->hasPath;
+}
+bool PathAgent::reachedEndOfPath() const {
+    return state_->reachedEnd;
+}
+Vector3 PathAgent::velocity() const {
+    return state_->velocity;
+}
+float PathAgent::remainingDistance() const {
+    return state_->hasPath ? state_->remaining : std::numeric_limits<float>::infinity();
+}
+
+VC_REGISTER_COMPONENT(PathAgent) {
+    return PathAgent::Definition();
+}
+
+void DestinationSetter::Update() {
+    if (!target) return;
+    if (!agent_) agent_ = GetComponent<PathAgent>();
+    if (agent_) agent_->SetDestination(target->transform().position());
+}
+
+VC_REGISTER_COMPONENT(DestinationSetter) {
+    return ComponentDef<DestinationSetter>("DestinationSetter")
+        .Field("target", &DestinationSetter::target);
+}

@@ -96,7 +96,9 @@ public:
     template <class B>
     ComponentDef&& Inherit(const ComponentDef<B>& base) && {
         static_assert(std::is_base_of_v<B, T>);
-        fields_ = std::move(fields_).template InheritFrom<B>(base.fields());
+        // The base's fields come first, then whatever this class already declared.
+        FieldTable<T> merged = FieldTable<T>().template InheritFrom<B>(base.fields());
+        fields_ = std::move(merged).Append(fields_);
         for (const auto& op : base.ops())
             ops_.push_back(op);
         return std::move(*this);

@@ -170,6 +170,12 @@ public:
         return std::move(*this);
     }
 
+    // Adds another table's fields after these (a derived class's own after its base's).
+    FieldTable&& Append(const FieldTable& other) && {
+        for (const auto& f : other.fields_) AddDef(f);
+        return std::move(*this);
+    }
+
     const std::vector<FieldDef>& fields() const { return fields_; }
     const FieldDef* Find(std::string_view name) const {
         auto it = index_.find(std::string(name));

@@ -7,7 +7,11 @@
 
 class Player_ExperiencePoints : public Component {
 public:
-    std::vector<int> nextLevelEXP;  // entry L: experience from level L to L + 1
+    // Entry L: experience from level L to L + 1. The free level at the start of a run skips
+    // entry 0; with ~25 experience per enemy and 4 to 8 enemies a room, a run of 15 rooms
+    // ends around level 10 to 12, and near the top with the experience skill.
+    std::vector<int> nextLevelEXP{50,  60,  80,  100, 120, 140, 160,
+                                  185, 210, 240, 270, 300, 340, 380};
     int currentLevel = 0;
     int currentEXP = 0;
 
@@ -16,4 +20,8 @@ public:
     void DoGainLevel();
     void DoInstantGainLevel();
     int maxLevel() const { return static_cast<int>(nextLevelEXP.size()); }
+
+private:
+    void ClampAtTableEnd();
+    void StoreAndCelebrate();
 };

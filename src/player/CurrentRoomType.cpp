@@ -1,0 +1,22 @@
+#include "player/CurrentRoomType.h"
+
+#include "core/AppManager.h"
+
+namespace {
+RoomTypeSource& Source() {
+    static RoomTypeSource source;
+    return source;
+}
+}  // namespace
+
+RoomTypeSource SetRoomTypeSource(RoomTypeSource source) {
+    RoomTypeSource previous = std::move(Source());
+    Source() = std::move(source);
+    return previous;
+}
+
+RoomType CurrentRoomType() {
+    if (Source()) return Source()();
+    // Every room of an unfinished tutorial is a tutorial room.
+    return AppManager::isTutorialCleared ? RoomType::Normal : RoomType::Tutorial;
+}

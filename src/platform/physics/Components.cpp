@@ -577,20 +577,23 @@ void CapsuleCollider2D::DescribeShape(ShapeDesc& out, Vector3 s) const {
 
 namespace {
 
-ComponentDef<Collider> ColliderFields() {
-    return ComponentDef<Collider>("Collider")
-        .Field("isTrigger", &Collider::isTrigger)
-        .Field("center", &Collider::center)
-        .Field("friction", &Collider::friction)
-        .Field("bounciness", &Collider::bounciness);
+// The base fields, written out per type: ComponentDef::Inherit empties the table it builds.
+template <class T>
+ComponentDef<T> ColliderDef(const char* name) {
+    return ComponentDef<T>(name)
+        .Field("isTrigger", static_cast<bool T::*>(&Collider::isTrigger))
+        .Field("center", static_cast<Vector3 T::*>(&Collider::center))
+        .Field("friction", static_cast<float T::*>(&Collider::friction))
+        .Field("bounciness", static_cast<float T::*>(&Collider::bounciness));
 }
 
-ComponentDef<Collider2D> Collider2DFields() {
-    return ComponentDef<Collider2D>("Collider2D")
-        .Field("isTrigger", &Collider2D::isTrigger)
-        .Field("offset", &Collider2D::offset)
-        .Field("friction", &Collider2D::friction)
-        .Field("bounciness", &Collider2D::bounciness);
+template <class T>
+ComponentDef<T> Collider2DDef(const char* name) {
+    return ComponentDef<T>(name)
+        .Field("isTrigger", static_cast<bool T::*>(&Collider2D::isTrigger))
+        .Field("offset", static_cast<Vector2 T::*>(&Collider2D::offset))
+        .Field("friction", static_cast<float T::*>(&Collider2D::friction))
+        .Field("bounciness", static_cast<float T::*>(&Collider2D::bounciness));
 }
 
 }  // namespace
@@ -607,20 +610,15 @@ VC_REGISTER_COMPONENT(Rigidbody) {
 }
 
 VC_REGISTER_COMPONENT(BoxCollider) {
-    return ComponentDef<BoxCollider>("BoxCollider")
-        .Inherit(ColliderFields())
-        .Field("size", &BoxCollider::size);
+    return ColliderDef<BoxCollider>("BoxCollider").Field("size", &BoxCollider::size);
 }
 
 VC_REGISTER_COMPONENT(SphereCollider) {
-    return ComponentDef<SphereCollider>("SphereCollider")
-        .Inherit(ColliderFields())
-        .Field("radius", &SphereCollider::radius);
+    return ColliderDef<SphereCollider>("SphereCollider").Field("radius", &SphereCollider::radius);
 }
 
 VC_REGISTER_COMPONENT(CapsuleCollider) {
-    return ComponentDef<CapsuleCollider>("CapsuleCollider")
-        .Inherit(ColliderFields())
+    return ColliderDef<CapsuleCollider>("CapsuleCollider")
         .Field("radius", &CapsuleCollider::radius)
         .Field("height", &CapsuleCollider::height);
 }
@@ -644,20 +642,16 @@ VC_REGISTER_COMPONENT(Rigidbody2D) {
 }
 
 VC_REGISTER_COMPONENT(BoxCollider2D) {
-    return ComponentDef<BoxCollider2D>("BoxCollider2D")
-        .Inherit(Collider2DFields())
-        .Field("size", &BoxCollider2D::size);
+    return Collider2DDef<BoxCollider2D>("BoxCollider2D").Field("size", &BoxCollider2D::size);
 }
 
 VC_REGISTER_COMPONENT(CircleCollider2D) {
-    return ComponentDef<CircleCollider2D>("CircleCollider2D")
-        .Inherit(Collider2DFields())
+    return Collider2DDef<CircleCollider2D>("CircleCollider2D")
         .Field("radius", &CircleCollider2D::radius);
 }
 
 VC_REGISTER_COMPONENT(CapsuleCollider2D) {
-    return ComponentDef<CapsuleCollider2D>("CapsuleCollider2D")
-        .Inherit(Collider2DFields())
+    return Collider2DDef<CapsuleCollider2D>("CapsuleCollider2D")
         .Field("size", &CapsuleCollider2D::size)
         .Field("direction", &CapsuleCollider2D::direction);
 }

@@ -573,6 +573,7 @@ void World::PreStepHosts(float dt) {
             if (p.x != h.prev.x || p.y != h.prev.y || WrapAngle(p.angle - h.prev.angle) != 0)
                 body->SetTransform({p.x, p.y}, p.angle);
             h.y = HeightOf(t);
+            h.stepVelocity = {};
             RefreshHeights(h);
             continue;
         }
@@ -629,6 +630,8 @@ void World::PreStepHosts(float dt) {
                 body->SetLinearVelocity({dx / dt, dy / dt});
                 body->SetAngularVelocity(da / dt);
             }
+            b2Vec2 kv = body->GetLinearVelocity();
+            h.stepVelocity = plane ? Vector3{kv.x, (y - h.y) / dt, kv.y} : Vector3{kv.x, kv.y, 0};
             h.y = y;
             RefreshHeights(h);
             continue;
@@ -732,6 +735,8 @@ void World::PreStepHosts(float dt) {
             body->SetAngularVelocity(fixedRotation ? 0.0f : angular);
         h.velocityPushed = true;
 
+        b2Vec2 sv = body->GetLinearVelocity();
+        h.stepVelocity = plane ? Vector3{sv.x, h.vy, sv.y} : Vector3{sv.x, sv.y, 0};
         float m = std::max(mass, 1e-6f);
         if (plane) {
             if (force.x != 0 || force.z != 0) body->ApplyForceToCenter({force.x, force.z}, true);
@@ -844,10 +849,7 @@ void World::PostStepHosts(float dt) {
 // ---- contacts -------------------------------------------------------------------------------
 
 Vector3 World::VelocityOf(const Host* h) const {
-    if (!h || h->type == b2_staticBody) return {};
-    b2Vec2 v = h->body->GetLinearVelocity();
-    if (mode_ == Mode::Plane) return {v.x, h->type == b2_dynamicBody ? h->vy : 0.0f, v.y};
-    return {v.x, v.y, 0};
+    return h ? h->stepVelocity : Vector3{};
 }
 
 Event World::MakeEvent(uint32_t a, uint32_t b, bool trigger, bool enter) const {
@@ -1166,7 +1168,8 @@ void World::WakeUp(Component* rb) {
 
 Component* World::AttachedBody(uint32_t id) const {
     if (id == 0 || id >= slots_.size() || !slots_[id].live) return nullptr;
-    const Host* h = slots_[id].host;
+    const Slot& s = slots_[id];
+    const Host* h = s.dirty ? FindBodyHost(s) : s.host;  // not built yet: where it will go
     return h ? h->rb : nullptr;
 }
 

@@ -48,7 +48,8 @@ struct Host {
     bool velocityPushed = false;
     Vector3 writtenVelocity, writtenAngular;
 
-    Pose prev;  // before the step
+    Vector3 stepVelocity;  // world velocity going into the last step, for contact reports
+    Pose prev;             // before the step
     float prevY = 0;
     bool swept = false;  // moved far enough this step to need a swept trigger test
 

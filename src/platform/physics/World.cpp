@@ -76,6 +76,10 @@ World::World(Mode mode) : mode_(mode), callbacks_(std::make_unique<Callbacks>())
                                                            : b2Vec2(gravity_.x, gravity_.y));
     world_->SetContactFilter(callbacks_.get());
     world_->SetContactListener(callbacks_.get());
+    // Box2D's own continuous pass rescans every contact for each impact it handles, which
+    // grows with the square of a crowded scene; fast bodies are stopped at walls by
+    // StopFastBodiesAtWalls instead.
+    world_->SetContinuousPhysics(false);
 }
 
 World::~World() {
@@ -470,8 +474,9 @@ void World::Step(float dt, double& solverSeconds) {
     PreStepSlots();
     PreStepHosts(dt);
     auto t0 = std::chrono::steady_clock::now();
-    world_->Step(dt, 8, 3);
+    world_->Step(dt, 6, 2);  // no stacks to settle here: fewer iterations do
     solverSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    StopFastBodiesAtWalls();
     PostStepHosts(dt);
     EvaluateContacts();
     std::vector<Event> events;
@@ -764,9 +769,6 @@ void World::PreStepHosts(float dt) {
             body->ApplyForceToCenter({force.x, force.y}, true);
         }
 
-        b2Vec2 v = body->GetLinearVelocity();
-        int bullet = v.Length() * dt > h.minExtent ? 1 : 0;
-        if (bullet != h.bullet) body->SetBullet((h.bullet = bullet) == 1);
         RefreshHeights(h);
     }
 }
@@ -816,7 +818,7 @@ void World::PostStepHosts(float dt) {
         Vector3 cur = t.position();
         Vector3 next = plane ? Vector3{p.x, h.y, p.y} : Vector3{p.x, p.y, cur.z};
         if (!(next == cur)) t.SetPosition(next);
-        if (angle != h.seenAngle) {
+        if (std::fabs(angle - h.seenAngle) > 1e-5f) {  // solver round-off is not a turn
             float delta = angle - h.seenAngle;
             Quaternion turn = plane ? Quaternion::AngleAxis(-delta * kRad2Deg, Vector3::up())
                                     : Quaternion::AngleAxis(delta * kRad2Deg, Vector3::forward());
@@ -842,6 +844,85 @@ void World::PostStepHosts(float dt) {
             rb->angularVelocity = w * kRad2Deg;
             h.writtenVelocity = {v.x, v.y, 0};
             h.writtenAngular = {0, 0, w};
+        }
+    }
+}
+
+namespace {
+
+// Sweep of a body from its pose before the step to its pose now.
+b2Sweep SweepOf(b2Body* body, const Pose& prev) {
+    b2Sweep s;
+    s.localCenter = body->GetLocalCenter();
+    s.c0 = b2Mul(b2Transform({prev.x, prev.y}, b2Rot(prev.angle)), s.localCenter);
+    s.c = body->GetWorldCenter();
+    s.a0 = prev.angle;
+    s.a = body->GetAngle();
+    s.alpha0 = 0;
+    return s;
+}
+
+}  // namespace
+
+// A dynamic body that moved further than its own size this step may have passed through a
+// wall. Its solid shapes are swept against solid static and kinematic shapes; when one was
+// met on the way, the body goes back to where it touched, keeping its velocity, so that the
+// next step meets the wall as an ordinary contact.
+void World::StopFastBodiesAtWalls() {
+    // Walls are few next to moving bodies: a plain list beats querying the crowded tree.
+    std::vector<std::pair<b2Fixture*, b2AABB>> walls;
+    bool wallsListed = false;
+    for (auto& hp : hosts_) {
+        Host& h = *hp;
+        if (h.type != b2_dynamicBody) continue;
+        b2Body* body = h.body;
+        b2Vec2 p = body->GetPosition();
+        float dx = p.x - h.prev.x, dy = p.y - h.prev.y;
+        // Within its own size a step ends at worst at a wall's face, and the solver pushes
+        // it back out on the side it came from.
+        if (dx * dx + dy * dy <= h.minExtent * h.minExtent) continue;
+        if (!wallsListed) {
+            wallsListed = true;
+            for (auto& other : hosts_) {
+                if (other->type == b2_dynamicBody) continue;
+                for (b2Fixture* g = other->body->GetFixtureList(); g; g = g->GetNext())
+                    if (!g->IsSensor()) walls.push_back({g, g->GetAABB(0)});
+            }
+        }
+        b2Sweep sweep = SweepOf(body, h.prev);
+        b2Transform prevXf({h.prev.x, h.prev.y}, b2Rot(h.prev.angle));
+        float first = 1;
+        for (uint32_t id : h.slots) {
+            const Slot& S = slots_[id];
+            for (b2Fixture* f : S.fixtures) {
+                if (f->IsSensor()) continue;
+                b2AABB box, prevBox;
+                f->GetShape()->ComputeAABB(&box, body->GetTransform(), 0);
+                f->GetShape()->ComputeAABB(&prevBox, prevXf, 0);
+                box.Combine(prevBox);
+                for (auto& [g, gBox] : walls) {
+                    if (!b2TestOverlap(box, gBox)) continue;
+                    const Slot& G = slots_[SlotOf(g)];
+                    if (!LayersCollide(S.layer, G.layer) || !VerticalOverlap(S, G)) continue;
+                    b2Body* other = g->GetBody();
+                    b2TOIInput in;
+                    in.proxyA.Set(f->GetShape(), 0);
+                    in.proxyB.Set(g->GetShape(), 0);
+                    in.sweepA = sweep;
+                    in.sweepB = SweepOf(other, HostOf(other)->prev);
+                    in.tMax = 1;
+                    b2TOIOutput out;
+                    b2TimeOfImpact(&out, &in);
+                    // Touching from the start (t = 0) is a contact the solver already has.
+                    if (out.state == b2TOIOutput::e_touching && out.t > 0 && out.t < first)
+                        first = out.t;
+                }
+            }
+        }
+        if (first < 1) {
+            b2Transform xf;
+            sweep.GetTransform(&xf, first);
+            body->SetTransform(xf.p, xf.q.GetAngle());
         }
     }
 }
@@ -962,6 +1043,7 @@ void World::KinematicPass() {
                     if (other == body) continue;
                     if (!f->IsSensor() && !g->IsSensor()) continue;
                     if (kinematic && other->GetType() == b2_dynamicBody) continue;
+                    if (!b2TestOverlap(box, g->GetAABB(0))) continue;  // the tree's boxes are fat
                     uint32_t gid = SlotOf(g);
                     const Slot& G = slots_[gid];
                     if (!LayersCollide(S.layer, G.layer)) continue;

@@ -36,7 +36,7 @@ struct Host {
 
     float y = 0, vy = 0;  // Plane: world height and its speed, kept by the wrapper
     float bottom = 0;     // lowest collider extent below y (the floor stops it)
-    float minExtent = 1;  // smallest footprint half size, for the bullet decision
+    float minExtent = 1;  // smallest footprint half size: moving more per step is fast
     bool hasSensor = false;
     bool massDirty = true;
 
@@ -62,7 +62,6 @@ struct Host {
     // What was last handed to Box2D.
     float mass = -1, drag = -1, angularDrag = -1, gravityScale = -1;
     int fixedRotation = -1;
-    int bullet = -1;
 };
 
 struct Slot {
@@ -172,6 +171,7 @@ private:
     void PreStepSlots();
     void PreStepHosts(float dt);
     void PostStepHosts(float dt);
+    void StopFastBodiesAtWalls();
     void RefreshHeights(Host& h);
     void EvaluateContacts();
     void KinematicPass();

@@ -18,7 +18,7 @@ TEST_F(FlatPlane, BodyFallsOntoTheGroundWithAnUpwardNormal) {
     const Collision2D& c = box->GetComponent<ContactJournal>()->collisions2D.at(0);
     ASSERT_FALSE(c.contacts.empty());
     EXPECT_NEAR(c.contacts[0].normal.y, 1, 1e-4);  // from the ground toward the box
-    EXPECT_NEAR(c.contacts[0].point.y, 0, 0.02f);
+    EXPECT_NEAR(c.contacts[0].point.y, 0, 0.1f);   // where it landed, give or take a step
     EXPECT_EQ(c.otherCollider, box->GetComponent<Collider2D>());
     EXPECT_EQ(c.otherRigidbody, rb);
     EXPECT_EQ(c.rigidbody, nullptr);

@@ -6,26 +6,35 @@
 // has a vertical extent [ymin, ymax] from its 3D shape, its entity's world y and scale; only
 // the turn about the vertical axis of an entity matters to physics. The floor is y = 0:
 // dynamic bodies and character controllers never sink below it on their own.
-// The flat-plane family (the ...2D types) is a second, plain Box2D world in the x-y plane.
+// The flat-plane family (the ...2D types) is a second Box2D world in the x-y plane, with the
+// same contact rules minus the heights.
 //
 // Install PhysicsSystem on the engine before creating physics components:
 //     engine.AddSystem(std::make_unique<PhysicsSystem>());
-// Without it the components stay inert and queries find nothing.
+// Without it the components stay inert, queries find nothing and matrix changes are dropped.
 //
 // Contacts. Two colliders touch while Box2D reports them touching (or, for pairs Box2D never
-// pairs, a non-dynamic body against another non-dynamic body with a trigger among them, while
+// pairs, a kinematic body against a static or kinematic one with a trigger among them, while
 // the wrapper's own overlap test says so), their vertical extents overlap, their layers collide
 // and both are enabled on active entities. Enter and exit come from changes of that state after
 // each physics step, to every component of each collider's entity and of its rigid body's
 // entity (whether or not that component itself is enabled). A pair with a trigger in it calls
-// OnTriggerEnter/Exit with the other collider, a solid pair OnCollisionEnter/Exit. Contact
-// normals point from the other collider toward the receiver, so reflecting the receiver's
-// velocity about a contact normal bounces it off the other.
+// OnTriggerEnter/Exit with the other collider, a solid pair OnCollisionEnter/Exit; a collider
+// switching between trigger and solid exits one kind and enters the other. Contact normals
+// point from the other collider toward the receiver, so reflecting the receiver's velocity
+// about a contact normal bounces it off the other.
 // Exits: disabling a collider or deactivating its entity ends its pairs with exits at the next
-// step. An entity (or collider) being destroyed ends its pairs at the end of its frame, just
-// before destruction, with exits to the survivors only. A collider torn down any other way
-// (a scene load, a Destroy issued from another OnDestroy) ends its pairs without exits. No
+// physics step or at the end of the frame, whichever comes first (a deactivated entity hears
+// nothing itself). An entity (or collider) being destroyed ends its pairs at the end of its
+// frame, just before destruction, with exits to the survivors only. A collider torn down any
+// other way (a scene load, a Destroy issued from an OnDestroy) ends its pairs without exits. No
 // callback ever names a destroyed collider.
+//
+// Fast bodies. A dynamic body moving further than its own size in a step is swept against solid
+// static and kinematic shapes and stopped where it meets one; its contact follows at the next
+// step. Kinematic bodies, and fast bodies carrying triggers, sweep their trigger pairs too, so
+// a shot at 30 units per second neither passes through a thin wall nor past a thin trigger.
+// Fast dynamic bodies are not swept against each other.
 
 #include <cstdint>
 #include <limits>
@@ -223,12 +232,8 @@ protected:
     void DescribeShape(physics_detail::ShapeDesc& out, Vector3 scale) const override;
 };
 
-enum CollisionFlags : int {
-    CollisionNone = 0,
-    CollisionSides = 1,
-    CollisionAbove = 2,
-    CollisionBelow = 4
-};
+// What stopped a CharacterController's move (bits).
+enum CollisionFlags : int { CollisionNone = 0, CollisionSides = 1, CollisionBelow = 4 };
 
 // An upright capsule moved by Move: it slides along solid static and kinematic colliders
 // whose vertical extents it shares (dynamic bodies do not stop it; it pushes them), never

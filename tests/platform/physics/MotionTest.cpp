@@ -65,10 +65,14 @@ TEST_F(Motion, FastBodiesDoNotTunnelThroughAThinWall) {
         const char* what;
         bool trigger, kinematic;
         float speed;
+        bool movingWall = false;  // a kinematic wall, as an enemy's body is
     };
     const Case cases[] = {
-        {"shot at 30", false, false, 30},        {"shot at 90", false, false, 90},
-        {"trigger shot at 30", true, false, 30}, {"kinematic lob at 30", true, true, 30},
+        {"shot at 30", false, false, 30},
+        {"shot at 90", false, false, 90},
+        {"shot at 30 into a kinematic wall", false, false, 30, true},
+        {"trigger shot at 30", true, false, 30},
+        {"kinematic lob at 30", true, true, 30},
         {"kinematic lob at 60", true, true, 60},
     };
     for (const auto& c : cases) {
@@ -79,6 +83,7 @@ TEST_F(Motion, FastBodiesDoNotTunnelThroughAThinWall) {
         // Thin enough that no end-of-step position of the shot overlaps it.
         Entity* wall = Make("Wall", {3.3f, 0.5f, 0});
         Box(wall, {0.2f, 1, 4});
+        if (c.movingWall) Body(wall, true);
         Entity* shot = Make("Shot", {0, 0.5f, 0});
         shot->AddComponent<SphereCollider>()->radius = 0.1f;
         shot->GetComponent<SphereCollider>()->isTrigger = c.trigger;
@@ -87,6 +92,7 @@ TEST_F(Motion, FastBodiesDoNotTunnelThroughAThinWall) {
         float dt = e.time().fixedDeltaTime;
         for (int i = 0; i < 20; ++i) {
             if (c.kinematic) shot->transform().localPosition.x += c.speed * dt;
+            if (c.movingWall) wall->transform().localPosition.z += 0.01f;  // sliding sideways
             e.Frame(dt);
         }
         if (c.trigger) {

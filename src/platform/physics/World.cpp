@@ -1,0 +1,1258 @@
+#include "platform/physics/World.h"
+
+#include <box2d/b2_time_of_impact.h>
+#include <box2d/box2d.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include "platform/engine/Entity.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Registry.h"
+
+namespace physics_detail {
+
+namespace {
+
+// Box2D clamps a body's travel to 2 units per step; a kinematic body asked to go further is
+// placed instead of driven.
+constexpr float kTeleportDistance = 1.5f;
+constexpr float kMinSize = 0.001f;
+constexpr float kHuge = std::numeric_limits<float>::infinity();
+
+float WrapAngle(float a) {
+    return std::remainder(a, 2.0f * kPi);
+}
+
+uint32_t SlotOf(b2Fixture* f) {
+    return static_cast<uint32_t>(f->GetUserData().pointer);
+}
+
+Host* HostOf(b2Body* b) {
+    return reinterpret_cast<Host*>(b->GetUserData().pointer);
+}
+
+b2Vec2 Rotate(float angle, Vector2 v) {
+    float c = std::cos(angle), s = std::sin(angle);
+    return {c * v.x - s * v.y, s * v.x + c * v.y};
+}
+
+Rigidbody* AsRb(Component* c) {
+    return static_cast<Rigidbody*>(c);
+}
+Rigidbody2D* AsRb2(Component* c) {
+    return static_cast<Rigidbody2D*>(c);
+}
+
+}  // namespace
+
+bool ShapeDesc::operator==(const ShapeDesc& o) const {
+    if (count != o.count || yLo != o.yLo || yHi != o.yHi) return false;
+    for (int i = 0; i < count; ++i)
+        if (!(pieces[i] == o.pieces[i])) return false;
+    return true;
+}
+
+// ---- Box2D callbacks ------------------------------------------------------------------------
+
+struct World::Callbacks : b2ContactFilter, b2ContactListener {
+    World* w = nullptr;
+    bool ShouldCollide(b2Fixture* a, b2Fixture* b) override {
+        return w->LayersCollide(w->slots_[SlotOf(a)].layer, w->slots_[SlotOf(b)].layer);
+    }
+    // Shapes that pass above or below each other on the plane do not push each other.
+    void PreSolve(b2Contact* contact, const b2Manifold*) override {
+        const Slot& a = w->slots_[SlotOf(contact->GetFixtureA())];
+        const Slot& b = w->slots_[SlotOf(contact->GetFixtureB())];
+        if (!w->VerticalOverlap(a, b)) contact->SetEnabled(false);
+    }
+};
+
+World::World(Mode mode) : mode_(mode), callbacks_(std::make_unique<Callbacks>()) {
+    callbacks_->w = this;
+    gravity_ = mode == Mode::Plane ? Vector3{0, -9.81f, 0} : Vector3{0, -9.81f, 0};
+    world_ = std::make_unique<b2World>(mode == Mode::Plane ? b2Vec2(gravity_.x, gravity_.z)
+                                                           : b2Vec2(gravity_.x, gravity_.y));
+    world_->SetContactFilter(callbacks_.get());
+    world_->SetContactListener(callbacks_.get());
+    // Box2D's own continuous pass rescans every contact for each impact it handles, which
+    // grows with the square of a crowded scene; fast bodies are stopped at walls by
+    // StopFastBodiesAtWalls instead.
+    world_->SetContinuousPhysics(false);
+}
+
+World::~World() {
+    // Components outlive nothing here: the engine destroys entities before its systems.
+    world_.reset();
+}
+
+void World::SetGravity(Vector3 g) {
+    gravity_ = g;
+    world_->SetGravity(mode_ == Mode::Plane ? b2Vec2(g.x, g.z) : b2Vec2(g.x, g.y));
+}
+
+// ---- poses ----------------------------------------------------------------------------------
+
+Pose World::PlanePose(const Transform& t) {
+    Vector3 p = t.position();
+    Quaternion q = t.rotation();
+    Vector3 f = q * Vector3::forward();
+    float angle;
+    if (f.x * f.x + f.z * f.z > 1e-8f) {
+        angle = std::atan2(-f.x, f.z);
+    } else {  // facing straight up or down: the right vector still knows the heading
+        Vector3 r = q * Vector3::right();
+        angle = std::atan2(r.z, r.x);
+    }
+    return {p.x, p.z, angle};
+}
+
+Pose World::FlatPose(const Transform& t) {
+    Vector3 p = t.position();
+    Vector3 r = t.rotation() * Vector3::right();
+    return {p.x, p.y, std::atan2(r.y, r.x)};
+}
+
+Pose World::PoseOf(const Transform& t) const {
+    return mode_ == Mode::Plane ? PlanePose(t) : FlatPose(t);
+}
+
+float World::HeightOf(const Transform& t) const {
+    return mode_ == Mode::Plane ? t.position().y : 0.0f;
+}
+
+void World::Describe(const Slot& s, ShapeDesc& out, Vector3 scale) const {
+    out = ShapeDesc{};
+    if (mode_ == Mode::Plane)
+        static_cast<const Collider*>(s.comp)->DescribeShape(out, scale);
+    else
+        static_cast<const Collider2D*>(s.comp)->DescribeShape(out, scale);
+}
+
+bool World::IsTrigger(const Slot& s) const {
+    if (mode_ == Mode::Plane) {
+        auto* c = static_cast<const Collider*>(s.comp);
+        return c->isTrigger && !c->isController();
+    }
+    return static_cast<const Collider2D*>(s.comp)->isTrigger;
+}
+
+// ---- registration ---------------------------------------------------------------------------
+
+uint32_t World::AddCollider(Component* collider) {
+    uint32_t id;
+    if (!freeSlots_.empty()) {
+        id = freeSlots_.back();
+        freeSlots_.pop_back();
+    } else {
+        id = static_cast<uint32_t>(slots_.size());
+        slots_.push_back({});
+    }
+    Slot& s = slots_[id];
+    s = Slot{};
+    s.comp = collider;
+    s.live = true;
+    ++liveSlots_;
+    MarkDirty(id);
+    return id;
+}
+
+void World::RemoveCollider(uint32_t id) {
+    if (id == 0 || id >= slots_.size() || !slots_[id].live) return;
+    // Exits first, while the collider still knows its body.
+    if (slots_[id].pairs > 0) {
+        for (auto it = pairs_.begin(); it != pairs_.end();) {
+            uint32_t a = static_cast<uint32_t>(it->first >> 32);
+            uint32_t b = static_cast<uint32_t>(it->first);
+            if (a != id && b != id) {
+                ++it;
+                continue;
+            }
+            pendingExits_.push_back(MakeEvent(a, b, it->second.trigger, false));
+            --slots_[a].pairs;
+            --slots_[b].pairs;
+            it = pairs_.erase(it);
+        }
+    }
+    Detach(id);
+    slots_[id] = Slot{};
+    freeSlots_.push_back(id);
+    --liveSlots_;
+}
+
+void World::AddBody(Component* rb) {
+    Host* h = NewHost(rb->entity(), rb, 0);
+    h->type = WantedType(*h);
+    h->body->SetType(static_cast<b2BodyType>(h->type));
+    if (mode_ == Mode::Plane)
+        AsRb(rb)->host_ = h;
+    else
+        AsRb2(rb)->host_ = h;
+    MarkSubtreeDirty(rb->entity());
+}
+
+void World::RemoveBody(Component* rb) {
+    Host* h = static_cast<Host*>(mode_ == Mode::Plane ? AsRb(rb)->host_ : AsRb2(rb)->host_);
+    if (!h) return;
+    auto slots = h->slots;
+    for (uint32_t id : slots) {
+        Detach(id);
+        MarkDirty(id);  // it falls back to a body further up, or a static one
+    }
+    DeleteHost(h);
+    if (mode_ == Mode::Plane)
+        AsRb(rb)->host_ = nullptr;
+    else
+        AsRb2(rb)->host_ = nullptr;
+}
+
+void World::MarkDirty(uint32_t id) {
+    Slot& s = slots_[id];
+    if (s.dirty) return;
+    s.dirty = true;
+    dirty_.push_back(id);
+}
+
+void World::MarkSubtreeDirty(Entity& root) {
+    auto mark = [&](auto* c) {
+        if (c->world_ == this && c->slot_ != 0) MarkDirty(c->slot_);
+    };
+    if (mode_ == Mode::Plane) {
+        for (auto* c : root.GetComponentsInChildren<Collider>(true))
+            mark(c);
+    } else {
+        for (auto* c : root.GetComponentsInChildren<Collider2D>(true))
+            mark(c);
+    }
+}
+
+Host* World::NewHost(Entity& e, Component* rb, int type) {
+    auto h = std::make_unique<Host>();
+    h->rb = rb;
+    h->entity = &e;
+    h->type = type;
+    Pose p = PoseOf(e.transform());
+    b2BodyDef def;
+    def.type = static_cast<b2BodyType>(type);
+    def.position.Set(p.x, p.y);
+    def.angle = p.angle;
+    def.userData.pointer = reinterpret_cast<uintptr_t>(h.get());
+    h->body = world_->CreateBody(&def);
+    h->y = HeightOf(e.transform());
+    h->seenPosition = e.transform().position();
+    h->seenRotation = e.transform().rotation();
+    h->seenAngle = p.angle;
+    h->seenX = p.x;
+    h->seenY = p.y;
+    h->prev = p;
+    h->prevY = h->y;
+    if (rb && mode_ == Mode::Plane) h->vy = AsRb(rb)->velocity.y;
+    h->index = hosts_.size();
+    Host* raw = h.get();
+    hosts_.push_back(std::move(h));
+    return raw;
+}
+
+void World::DeleteHost(Host* h) {
+    world_->DestroyBody(h->body);
+    size_t i = h->index;
+    if (i + 1 != hosts_.size()) {
+        std::swap(hosts_[i], hosts_.back());
+        hosts_[i]->index = i;
+    }
+    hosts_.pop_back();
+}
+
+int World::WantedType(const Host& h) const {
+    if (!h.rb) {
+        bool controller = mode_ == Mode::Plane && h.slots.size() == 1 &&
+                          static_cast<Collider*>(slots_[h.slots[0]].comp)->isController();
+        return controller ? b2_kinematicBody : b2_staticBody;
+    }
+    if (mode_ == Mode::Plane) return AsRb(h.rb)->isKinematic ? b2_kinematicBody : b2_dynamicBody;
+    switch (AsRb2(h.rb)->bodyType) {
+        case RigidbodyType2D::Kinematic:
+            return b2_kinematicBody;
+        case RigidbodyType2D::Static:
+            return b2_staticBody;
+        default:
+            return b2_dynamicBody;
+    }
+}
+
+// ---- building fixtures ----------------------------------------------------------------------
+
+Host* World::FindBodyHost(const Slot& s) const {
+    for (Entity* e = &s.comp->entity(); e; e = e->transform().parentEntity()) {
+        if (mode_ == Mode::Plane) {
+            if (auto* rb = e->GetComponent<Rigidbody>(); rb && rb->world_ == this && rb->host_)
+                return static_cast<Host*>(rb->host_);
+        } else {
+            if (auto* rb = e->GetComponent<Rigidbody2D>(); rb && rb->world_ == this && rb->host_)
+                return static_cast<Host*>(rb->host_);
+        }
+    }
+    return nullptr;
+}
+
+void World::Sync() {
+    // Building may mark more slots (never during this loop), so walk by index.
+    for (size_t i = 0; i < dirty_.size(); ++i) {
+        uint32_t id = dirty_[i];
+        Slot& s = slots_[id];
+        s.dirty = false;
+        if (s.live) Build(id);
+    }
+    dirty_.clear();
+}
+
+void World::Detach(uint32_t id) {
+    Slot& s = slots_[id];
+    DestroyFixtures(s);
+    if (!s.host) return;
+    Host* h = s.host;
+    std::erase(h->slots, id);
+    s.host = nullptr;
+    if (s.ownsHost) {
+        s.ownsHost = false;
+        DeleteHost(h);
+    } else {
+        h->massDirty = true;
+        RefreshHostShapeInfo(*h);
+    }
+}
+
+void World::Build(uint32_t id) {
+    Slot& s = slots_[id];
+    Host* want = FindBodyHost(s);
+    bool controller = mode_ == Mode::Plane && static_cast<Collider*>(s.comp)->isController();
+    if (s.host && s.host == want) {
+        DestroyFixtures(s);
+    } else if (!want && s.ownsHost) {
+        DestroyFixtures(s);
+        // A moved or rotated owner re-places its body at its entity.
+        Pose p = PoseOf(s.comp->transform());
+        s.host->body->SetTransform({p.x, p.y}, p.angle);
+        s.host->y = HeightOf(s.comp->transform());
+    } else {
+        Detach(id);
+        if (!want) {
+            want =
+                NewHost(s.comp->entity(), nullptr, controller ? b2_kinematicBody : b2_staticBody);
+            s.ownsHost = true;
+        }
+        s.host = want;
+        want->slots.push_back(id);
+    }
+    CreateFixtures(id);
+}
+
+void World::CreateFixtures(uint32_t id) {
+    Slot& s = slots_[id];
+    Host& h = *s.host;
+    Transform& t = s.comp->transform();
+    s.scale = t.lossyScale();
+    Describe(s, s.shape, s.scale);
+    s.layer = s.comp->entity().layer;
+    s.sensor = IsTrigger(s);
+    if (mode_ == Mode::Plane) {
+        auto* c = static_cast<Collider*>(s.comp);
+        s.friction = c->friction;
+        s.bounciness = c->bounciness;
+    } else {
+        auto* c = static_cast<Collider2D*>(s.comp);
+        s.friction = c->friction;
+        s.bounciness = c->bounciness;
+    }
+    if (&s.comp->entity() == h.entity) {
+        s.rel = {};
+        s.yOffset = 0;
+    } else {
+        Pose hp = PoseOf(h.entity->transform());
+        Pose cp = PoseOf(t);
+        b2Vec2 d = Rotate(-hp.angle, {cp.x - hp.x, cp.y - hp.y});
+        s.rel = {d.x, d.y, WrapAngle(cp.angle - hp.angle)};
+        s.yOffset = HeightOf(t) - HeightOf(h.entity->transform());
+    }
+    if (mode_ == Mode::Plane) {
+        s.yLo = s.yOffset + s.shape.yLo;
+        s.yHi = s.yOffset + s.shape.yHi;
+    } else {
+        s.yLo = -kHuge;
+        s.yHi = kHuge;
+    }
+    s.ymin = h.y + s.yLo;
+    s.ymax = h.y + s.yHi;
+
+    bool degenerate = false;
+    for (int i = 0; i < s.shape.count; ++i) {
+        ShapePiece p = s.shape.pieces[i];
+        b2Vec2 c = Rotate(s.rel.angle, p.center);
+        c.x += s.rel.x;
+        c.y += s.rel.y;
+        b2PolygonShape box;
+        b2CircleShape circle;
+        b2FixtureDef def;
+        if (p.circle) {
+            degenerate |= !(p.radius > 0);
+            circle.m_p = c;
+            circle.m_radius = std::max(p.radius, kMinSize);
+            def.shape = &circle;
+        } else {
+            degenerate |= !(p.halfExtents.x > 0 && p.halfExtents.y > 0);
+            box.SetAsBox(std::max(p.halfExtents.x, kMinSize), std::max(p.halfExtents.y, kMinSize),
+                         c, s.rel.angle);
+            def.shape = &box;
+        }
+        def.density = 1;
+        def.friction = s.friction;
+        def.restitution = s.bounciness;
+        def.isSensor = s.sensor;
+        def.userData.pointer = id;
+        s.fixtures.push_back(h.body->CreateFixture(&def));
+    }
+    if (degenerate) {
+        const ComponentInfo* info = s.comp->info();
+        Log::Error((info ? info->name : std::string("collider")) + " on '" + s.comp->name() +
+                   "' has a size or radius that is not positive; using a tiny one");
+    }
+    h.massDirty = true;
+    RefreshHostShapeInfo(h);
+}
+
+void World::DestroyFixtures(Slot& s) {
+    for (b2Fixture* f : s.fixtures)
+        f->GetBody()->DestroyFixture(f);
+    s.fixtures.clear();
+}
+
+void World::RefreshHostShapeInfo(Host& h) {
+    h.hasSensor = false;
+    h.minExtent = kHuge;
+    h.bottom = 0;
+    bool first = true;
+    for (uint32_t id : h.slots) {
+        const Slot& s = slots_[id];
+        h.hasSensor |= s.sensor;
+        for (int i = 0; i < s.shape.count; ++i) {
+            const ShapePiece& p = s.shape.pieces[i];
+            float e = p.circle ? p.radius : std::min(p.halfExtents.x, p.halfExtents.y);
+            h.minExtent = std::min(h.minExtent, e);
+        }
+        if (first || s.yLo < h.bottom) h.bottom = s.yLo;
+        first = false;
+    }
+    if (h.minExtent == kHuge) h.minExtent = 1;
+}
+
+void World::ApplyMass(Host& h) {
+    h.massDirty = false;
+    if (h.type != b2_dynamicBody) return;
+    float mass = mode_ == Mode::Plane ? AsRb(h.rb)->mass : AsRb2(h.rb)->mass;
+    mass = std::max(mass, 1e-6f);
+    h.mass = mass;
+    h.body->ResetMassData();  // shape mass at density 1, with its centre and inertia
+    b2MassData md;
+    h.body->GetMassData(&md);
+    if (h.body->GetFixtureList() == nullptr || md.mass <= 0) {
+        md.center.SetZero();
+        md.I = h.fixedRotation == 1 ? 0.0f : mass * 0.1f;
+    } else {
+        md.I *= mass / md.mass;
+    }
+    md.mass = mass;
+    h.body->SetMassData(&md);
+}
+
+// ---- the step -------------------------------------------------------------------------------
+
+void World::Step(float dt, double& solverSeconds) {
+    if (empty()) return;
+    dt_ = dt;
+    Sync();
+    PreStepSlots();
+    PreStepHosts(dt);
+    auto t0 = std::chrono::steady_clock::now();
+    world_->Step(dt, 6, 2);  // no stacks to settle here: fewer iterations do
+    solverSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    StopFastBodiesAtWalls();
+    PostStepHosts(dt);
+    EvaluateContacts();
+    std::vector<Event> events;
+    events.swap(events_);
+    Deliver(events);
+    std::vector<Event> exits;
+    exits.swap(pendingExits_);
+    Deliver(exits);
+}
+
+void World::PreStepSlots() {
+    for (uint32_t id = 1; id < slots_.size(); ++id) {
+        Slot& s = slots_[id];
+        if (!s.live || !s.host) continue;
+        Entity& e = s.comp->entity();
+        Transform& t = e.transform();
+        Vector3 scale = t.lossyScale();
+        ShapeDesc d;
+        Describe(s, d, scale);
+        bool rebuild = !(d == s.shape) || !(scale == s.scale);
+        if (!rebuild && &e != s.host->entity) {
+            Pose hp = PoseOf(s.host->entity->transform());
+            Pose cp = PoseOf(t);
+            b2Vec2 r = Rotate(-hp.angle, {cp.x - hp.x, cp.y - hp.y});
+            float ra = WrapAngle(cp.angle - hp.angle);
+            rebuild = std::fabs(r.x - s.rel.x) > 1e-5f || std::fabs(r.y - s.rel.y) > 1e-5f ||
+                      std::fabs(ra - s.rel.angle) > 1e-5f;
+            float yo = HeightOf(t) - HeightOf(s.host->entity->transform());
+            if (!rebuild && yo != s.yOffset) {
+                s.yOffset = yo;
+                s.yLo = yo + s.shape.yLo;
+                s.yHi = yo + s.shape.yHi;
+                RefreshHostShapeInfo(*s.host);
+            }
+        }
+        if (rebuild) {
+            DestroyFixtures(s);
+            CreateFixtures(id);
+            continue;
+        }
+        if (e.layer != s.layer) {
+            s.layer = e.layer;
+            for (b2Fixture* f : s.fixtures)
+                f->Refilter();
+        }
+        bool trigger = IsTrigger(s);
+        if (trigger != s.sensor) {
+            s.sensor = trigger;
+            for (b2Fixture* f : s.fixtures)
+                f->SetSensor(trigger);
+            RefreshHostShapeInfo(*s.host);
+        }
+        float friction, bounciness;
+        if (mode_ == Mode::Plane) {
+            friction = static_cast<Collider*>(s.comp)->friction;
+            bounciness = static_cast<Collider*>(s.comp)->bounciness;
+        } else {
+            friction = static_cast<Collider2D*>(s.comp)->friction;
+            bounciness = static_cast<Collider2D*>(s.comp)->bounciness;
+        }
+        if (friction != s.friction || bounciness != s.bounciness) {
+            s.friction = friction;
+            s.bounciness = bounciness;
+            for (b2Fixture* f : s.fixtures) {
+                f->SetFriction(friction);
+                f->SetRestitution(bounciness);
+            }
+        }
+    }
+}
+
+void World::RefreshHeights(Host& h) {
+    for (uint32_t id : h.slots) {
+        Slot& s = slots_[id];
+        s.ymin = h.y + s.yLo;
+        s.ymax = h.y + s.yHi;
+    }
+}
+
+void World::PreStepHosts(float dt) {
+    const bool plane = mode_ == Mode::Plane;
+    for (auto& hp : hosts_) {
+        Host& h = *hp;
+        b2Body* body = h.body;
+        Transform& t = h.entity->transform();
+        h.prev = {body->GetPosition().x, body->GetPosition().y, body->GetAngle()};
+        h.prevY = h.y;
+
+        int wanted = WantedType(h);
+        if (wanted != h.type) {
+            h.type = wanted;
+            body->SetType(static_cast<b2BodyType>(wanted));
+            h.massDirty = true;
+            h.velocityPushed = false;
+        }
+
+        if (h.type == b2_staticBody) {
+            Pose p = PoseOf(t);
+            if (p.x != h.prev.x || p.y != h.prev.y || WrapAngle(p.angle - h.prev.angle) != 0)
+                body->SetTransform({p.x, p.y}, p.angle);
+            h.y = HeightOf(t);
+            h.stepVelocity = {};
+            RefreshHeights(h);
+            continue;
+        }
+
+        if (h.type == b2_kinematicBody) {
+            // Travel to the transform (or the requested move) during the step, so bodies in
+            // the way are pushed rather than overlapped.
+            Pose target = PoseOf(t);
+            float y = HeightOf(t);
+            if (h.rb && plane) {
+                auto* rb = AsRb(h.rb);
+                if (rb->hasMovePosition_) {
+                    target.x = rb->movePosition_.x;
+                    target.y = rb->movePosition_.z;
+                    y = rb->movePosition_.y;
+                    h.writeTarget = true;
+                    h.targetPosition = rb->movePosition_;
+                    rb->hasMovePosition_ = false;
+                }
+                if (rb->hasMoveRotation_) {
+                    Vector3 f = rb->moveRotation_ * Vector3::forward();
+                    target.angle = std::atan2(-f.x, f.z);
+                    h.writeTargetRotation = true;
+                    h.targetRotation = rb->moveRotation_;
+                    rb->hasMoveRotation_ = false;
+                }
+                rb->pendingForce_ = {};
+            } else if (h.rb) {
+                auto* rb = AsRb2(h.rb);
+                if (rb->hasMovePosition_) {
+                    target.x = rb->movePosition_.x;
+                    target.y = rb->movePosition_.y;
+                    h.writeTarget = true;
+                    h.targetPosition = {rb->movePosition_.x, rb->movePosition_.y, t.position().z};
+                    rb->hasMovePosition_ = false;
+                }
+                if (rb->hasMoveRotation_) {
+                    target.angle = rb->moveRotation_ * kDeg2Rad;
+                    h.writeTargetRotation = true;
+                    Vector3 e = t.eulerAngles();
+                    h.targetRotation = Quaternion::Euler(e.x, e.y, rb->moveRotation_);
+                    rb->hasMoveRotation_ = false;
+                }
+                rb->pendingForce_ = {};
+            }
+            float dx = target.x - h.prev.x, dy = target.y - h.prev.y;
+            float da = WrapAngle(target.angle - h.prev.angle);
+            if (dx * dx + dy * dy > kTeleportDistance * kTeleportDistance) {
+                body->SetTransform({target.x, target.y}, target.angle);
+                body->SetLinearVelocity({0, 0});
+                body->SetAngularVelocity(0);
+                h.prev = target;
+            } else {
+                body->SetLinearVelocity({dx / dt, dy / dt});
+                body->SetAngularVelocity(da / dt);
+            }
+            b2Vec2 kv = body->GetLinearVelocity();
+            h.stepVelocity = plane ? Vector3{kv.x, (y - h.y) / dt, kv.y} : Vector3{kv.x, kv.y, 0};
+            h.y = y;
+            RefreshHeights(h);
+            continue;
+        }
+
+        // Dynamic.
+        Vector3 tp = t.position();
+        Quaternion tr = t.rotation();
+        bool teleport = !(tp == h.seenPosition) || !(tr == h.seenRotation);
+        Vector3 vel3;
+        float angular;  // Box2D's, radians per second
+        float mass, drag, angularDrag, gravityScale;
+        bool fixedRotation;
+        RigidbodyConstraints cons = RigidbodyConstraints::None;
+        Vector3 force;
+        if (plane) {
+            auto* rb = AsRb(h.rb);
+            if (rb->hasMovePosition_) {
+                tp = rb->movePosition_;
+                teleport = true;
+                rb->hasMovePosition_ = false;
+            }
+            if (rb->hasMoveRotation_) {
+                tr = rb->moveRotation_;
+                teleport = true;
+                rb->hasMoveRotation_ = false;
+            }
+            if (teleport) {
+                if (!(tp == t.position())) t.SetPosition(tp);
+                if (!(tr == t.rotation())) t.SetRotation(tr);
+            }
+            vel3 = rb->velocity;
+            angular = -rb->angularVelocity.y;
+            mass = rb->mass;
+            drag = rb->drag;
+            angularDrag = rb->angularDrag;
+            gravityScale = rb->useGravity ? 1.0f : 0.0f;
+            cons = rb->constraints;
+            fixedRotation = HasConstraint(cons, RigidbodyConstraints::FreezeRotationY);
+            force = rb->pendingForce_;
+            rb->pendingForce_ = {};
+            if (!(rb->velocity == h.writtenVelocity) || !h.velocityPushed) {
+                h.vy = rb->velocity.y;
+            }
+        } else {
+            auto* rb = AsRb2(h.rb);
+            if (rb->hasMovePosition_) {
+                tp = {rb->movePosition_.x, rb->movePosition_.y, tp.z};
+                teleport = true;
+                rb->hasMovePosition_ = false;
+            }
+            if (rb->hasMoveRotation_) {
+                Vector3 e = tr.eulerAngles();
+                tr = Quaternion::Euler(e.x, e.y, rb->moveRotation_);
+                teleport = true;
+                rb->hasMoveRotation_ = false;
+            }
+            if (teleport) {
+                if (!(tp == t.position())) t.SetPosition(tp);
+                if (!(tr == t.rotation())) t.SetRotation(tr);
+            }
+            vel3 = {rb->velocity.x, rb->velocity.y, 0};
+            angular = rb->angularVelocity * kDeg2Rad;
+            mass = rb->mass;
+            drag = rb->drag;
+            angularDrag = rb->angularDrag;
+            gravityScale = rb->gravityScale;
+            fixedRotation = rb->freezeRotation;
+            force = {rb->pendingForce_.x, rb->pendingForce_.y, 0};
+            rb->pendingForce_ = {};
+        }
+        if (teleport) {
+            Pose p = PoseOf(t);
+            body->SetTransform({p.x, p.y}, p.angle);
+            body->SetAwake(true);
+            h.y = HeightOf(t);
+            h.prev = p;
+            h.prevY = h.y;
+            h.seenPosition = t.position();
+            h.seenRotation = t.rotation();
+            h.seenAngle = p.angle;
+            h.seenX = p.x;
+            h.seenY = p.y;
+        }
+        if (fixedRotation != (h.fixedRotation == 1)) {
+            h.fixedRotation = fixedRotation ? 1 : 0;
+            body->SetFixedRotation(fixedRotation);
+            h.massDirty = true;
+        }
+        if (h.massDirty || mass != h.mass) ApplyMass(h);
+        if (drag != h.drag) body->SetLinearDamping(h.drag = drag);
+        if (angularDrag != h.angularDrag) body->SetAngularDamping(h.angularDrag = angularDrag);
+        if (gravityScale != h.gravityScale) body->SetGravityScale(h.gravityScale = gravityScale);
+
+        Vector3 writtenAngular = plane ? Vector3{0, -angular, 0} : Vector3{0, 0, angular};
+        if (!h.velocityPushed || !(vel3 == h.writtenVelocity)) {
+            body->SetLinearVelocity(plane ? b2Vec2(vel3.x, vel3.z) : b2Vec2(vel3.x, vel3.y));
+            body->SetAwake(true);
+        }
+        if (!h.velocityPushed || !(writtenAngular == h.writtenAngular))
+            body->SetAngularVelocity(fixedRotation ? 0.0f : angular);
+        h.velocityPushed = true;
+
+        b2Vec2 sv = body->GetLinearVelocity();
+        h.stepVelocity = plane ? Vector3{sv.x, h.vy, sv.y} : Vector3{sv.x, sv.y, 0};
+        float m = std::max(mass, 1e-6f);
+        if (plane) {
+            if (force.x != 0 || force.z != 0) body->ApplyForceToCenter({force.x, force.z}, true);
+            if (HasConstraint(cons, RigidbodyConstraints::FreezePositionX) ||
+                HasConstraint(cons, RigidbodyConstraints::FreezePositionZ)) {
+                b2Vec2 v = body->GetLinearVelocity();
+                if (HasConstraint(cons, RigidbodyConstraints::FreezePositionX)) v.x = 0;
+                if (HasConstraint(cons, RigidbodyConstraints::FreezePositionZ)) v.y = 0;
+                body->SetLinearVelocity(v);
+            }
+            // World height: the same integration Box2D applies to x and z.
+            if (HasConstraint(cons, RigidbodyConstraints::FreezePositionY)) {
+                h.vy = 0;
+            } else {
+                float g = gravityScale * gravity_.y;
+                h.vy = (h.vy + dt * (g + force.y / m)) / (1.0f + dt * drag);
+                float ny = h.y + h.vy * dt;
+                if (h.vy < 0 && ny + h.bottom < 0) {
+                    ny = h.y + h.bottom < 0 ? h.y : -h.bottom;
+                    h.vy = 0;
+                }
+                h.y = ny;
+            }
+        } else if (force.x != 0 || force.y != 0) {
+            body->ApplyForceToCenter({force.x, force.y}, true);
+        }
+
+        RefreshHeights(h);
+    }
+}
+
+void World::PostStepHosts(float dt) {
+    const bool plane = mode_ == Mode::Plane;
+    for (auto& hp : hosts_) {
+        Host& h = *hp;
+        b2Body* body = h.body;
+        Transform& t = h.entity->transform();
+        b2Vec2 p = body->GetPosition();
+        float angle = body->GetAngle();
+        float moved = (p.x - h.prev.x) * (p.x - h.prev.x) + (p.y - h.prev.y) * (p.y - h.prev.y);
+        h.swept = moved > 0.25f * h.minExtent * h.minExtent || std::fabs(h.y - h.prevY) > 0.5f;
+
+        if (h.type == b2_staticBody) continue;
+        if (h.type == b2_kinematicBody) {
+            if (h.writeTarget) {
+                t.SetPosition(h.targetPosition);
+                h.writeTarget = false;
+            }
+            if (h.writeTargetRotation) {
+                t.SetRotation(h.targetRotation);
+                h.writeTargetRotation = false;
+            }
+            if (h.rb) {
+                b2Vec2 v = body->GetLinearVelocity();
+                if (plane) {
+                    auto* rb = AsRb(h.rb);
+                    rb->velocity = {v.x, (h.y - h.prevY) / dt, v.y};
+                    rb->angularVelocity = {0, -body->GetAngularVelocity(), 0};
+                } else {
+                    auto* rb = AsRb2(h.rb);
+                    rb->velocity = {v.x, v.y};
+                    rb->angularVelocity = body->GetAngularVelocity() * kRad2Deg;
+                }
+            }
+            continue;
+        }
+
+        // Dynamic: the body moves the entity.
+        RigidbodyConstraints cons = plane ? AsRb(h.rb)->constraints : RigidbodyConstraints::None;
+        if (HasConstraint(cons, RigidbodyConstraints::FreezePositionX)) p.x = h.prev.x;
+        if (HasConstraint(cons, RigidbodyConstraints::FreezePositionZ)) p.y = h.prev.y;
+        if (p.x != body->GetPosition().x || p.y != body->GetPosition().y)
+            body->SetTransform(p, angle);
+        Vector3 cur = t.position();
+        Vector3 next = plane ? Vector3{p.x, h.y, p.y} : Vector3{p.x, p.y, cur.z};
+        if (!(next == cur)) t.SetPosition(next);
+        if (std::fabs(angle - h.seenAngle) > 1e-5f) {  // solver round-off is not a turn
+            float delta = angle - h.seenAngle;
+            Quaternion turn = plane ? Quaternion::AngleAxis(-delta * kRad2Deg, Vector3::up())
+                                    : Quaternion::AngleAxis(delta * kRad2Deg, Vector3::forward());
+            t.SetRotation((turn * t.rotation()).normalized());
+            h.seenAngle = angle;
+        }
+        h.seenPosition = t.position();
+        h.seenRotation = t.rotation();
+        h.seenX = p.x;
+        h.seenY = p.y;
+
+        b2Vec2 v = body->GetLinearVelocity();
+        float w = body->GetAngularVelocity();
+        if (plane) {
+            auto* rb = AsRb(h.rb);
+            rb->velocity = {v.x, h.vy, v.y};
+            rb->angularVelocity = {0, -w, 0};
+            h.writtenVelocity = rb->velocity;
+            h.writtenAngular = rb->angularVelocity;
+        } else {
+            auto* rb = AsRb2(h.rb);
+            rb->velocity = {v.x, v.y};
+            rb->angularVelocity = w * kRad2Deg;
+            h.writtenVelocity = {v.x, v.y, 0};
+            h.writtenAngular = {0, 0, w};
+        }
+    }
+}
+
+namespace {
+
+// Sweep of a body from its pose before the step to its pose now.
+b2Sweep SweepOf(b2Body* body, const Pose& prev) {
+    b2Sweep s;
+    s.localCenter = body->GetLocalCenter();
+    s.c0 = b2Mul(b2Transform({prev.x, prev.y}, b2Rot(prev.angle)), s.localCenter);
+    s.c = body->GetWorldCenter();
+    s.a0 = prev.angle;
+    s.a = body->GetAngle();
+    s.alpha0 = 0;
+    return s;
+}
+
+}  // namespace
+
+// A dynamic body that moved further than its own size this step may have passed through a
+// wall. Its solid shapes are swept against solid static and kinematic shapes; when one was
+// met on the way, the body goes back to where it touched, keeping its velocity, so that the
+// next step meets the wall as an ordinary contact.
+void World::StopFastBodiesAtWalls() {
+    // Walls are few next to moving bodies: a plain list beats querying the crowded tree.
+    std::vector<std::pair<b2Fixture*, b2AABB>> walls;
+    bool wallsListed = false;
+    for (auto& hp : hosts_) {
+        Host& h = *hp;
+        if (h.type != b2_dynamicBody) continue;
+        b2Body* body = h.body;
+        b2Vec2 p = body->GetPosition();
+        float dx = p.x - h.prev.x, dy = p.y - h.prev.y;
+        // Within its own size a step ends at worst at a wall's face, and the solver pushes
+        // it back out on the side it came from.
+        if (dx * dx + dy * dy <= h.minExtent * h.minExtent) continue;
+        if (!wallsListed) {
+            wallsListed = true;
+            for (auto& other : hosts_) {
+                if (other->type == b2_dynamicBody) continue;
+                for (b2Fixture* g = other->body->GetFixtureList(); g; g = g->GetNext())
+                    if (!g->IsSensor()) walls.push_back({g, g->GetAABB(0)});
+            }
+        }
+        b2Sweep sweep = SweepOf(body, h.prev);
+        b2Transform prevXf({h.prev.x, h.prev.y}, b2Rot(h.prev.angle));
+        float first = 1;
+        for (uint32_t id : h.slots) {
+            const Slot& S = slots_[id];
+            for (b2Fixture* f : S.fixtures) {
+                if (f->IsSensor()) continue;
+                b2AABB box, prevBox;
+                f->GetShape()->ComputeAABB(&box, body->GetTransform(), 0);
+                f->GetShape()->ComputeAABB(&prevBox, prevXf, 0);
+                box.Combine(prevBox);
+                for (auto& [g, gBox] : walls) {
+                    if (!b2TestOverlap(box, gBox)) continue;
+                    const Slot& G = slots_[SlotOf(g)];
+                    if (!LayersCollide(S.layer, G.layer) || !VerticalOverlap(S, G)) continue;
+                    b2Body* other = g->GetBody();
+                    b2TOIInput in;
+                    in.proxyA.Set(f->GetShape(), 0);
+                    in.proxyB.Set(g->GetShape(), 0);
+                    in.sweepA = sweep;
+                    in.sweepB = SweepOf(other, HostOf(other)->prev);
+                    in.tMax = 1;
+                    b2TOIOutput out;
+                    b2TimeOfImpact(&out, &in);
+                    // Touching from the start (t = 0) is a contact the solver already has.
+                    if (out.state == b2TOIOutput::e_touching && out.t > 0 && out.t < first)
+                        first = out.t;
+                }
+            }
+        }
+        if (first < 1) {
+            b2Transform xf;
+            sweep.GetTransform(&xf, first);
+            body->SetTransform(xf.p, xf.q.GetAngle());
+        }
+    }
+}
+
+// ---- contacts -------------------------------------------------------------------------------
+
+Vector3 World::VelocityOf(const Host* h) const {
+    return h ? h->stepVelocity : Vector3{};
+}
+
+Event World::MakeEvent(uint32_t a, uint32_t b, bool trigger, bool enter) const {
+    const Slot& A = slots_[a];
+    const Slot& B = slots_[b];
+    Event e;
+    e.a = A.comp;
+    e.b = B.comp;
+    if (A.host && A.host->rb) e.rbA = A.host->rb;
+    if (B.host && B.host->rb) e.rbB = B.host->rb;
+    e.trigger = trigger;
+    e.enter = enter;
+    e.velA = VelocityOf(A.host);
+    e.velB = VelocityOf(B.host);
+    e.height = 0.5f * (std::max(A.ymin, B.ymin) + std::min(A.ymax, B.ymax));
+    if (!std::isfinite(e.height)) e.height = 0;
+    return e;
+}
+
+void World::EvaluateContacts() {
+    ++stamp_;
+    for (b2Contact* c = world_->GetContactList(); c; c = c->GetNext()) {
+        if (!c->IsTouching()) continue;
+        uint32_t a = SlotOf(c->GetFixtureA()), b = SlotOf(c->GetFixtureB());
+        const Slot& A = slots_[a];
+        const Slot& B = slots_[b];
+        if (!VerticalOverlap(A, B) || !LayersCollide(A.layer, B.layer)) continue;
+        Touch(a, b, c->GetFixtureA()->IsSensor() || c->GetFixtureB()->IsSensor(), c);
+    }
+    KinematicPass();
+    for (auto it = pairs_.begin(); it != pairs_.end();) {
+        if (it->second.stamp == stamp_) {
+            ++it;
+            continue;
+        }
+        uint32_t a = static_cast<uint32_t>(it->first >> 32);
+        uint32_t b = static_cast<uint32_t>(it->first);
+        events_.push_back(MakeEvent(a, b, it->second.trigger, false));
+        --slots_[a].pairs;
+        --slots_[b].pairs;
+        it = pairs_.erase(it);
+    }
+}
+
+void World::Touch(uint32_t a, uint32_t b, bool trigger, b2Contact* contact) {
+    if (a == b) return;
+    if (a > b) std::swap(a, b);
+    uint64_t key = (uint64_t(a) << 32) | b;
+    auto [it, inserted] = pairs_.try_emplace(key);
+    Pair& p = it->second;
+    if (!inserted && p.stamp == stamp_) return;
+    p.stamp = stamp_;
+    if (!inserted && p.trigger == trigger) return;
+    if (inserted) {
+        p.a = slots_[a].comp;
+        p.b = slots_[b].comp;
+        ++slots_[a].pairs;
+        ++slots_[b].pairs;
+    } else {
+        events_.push_back(MakeEvent(a, b, p.trigger, false));
+    }
+    p.trigger = trigger;
+    Event e = MakeEvent(a, b, trigger, true);
+    if (!trigger && contact) {
+        b2WorldManifold wm;
+        contact->GetWorldManifold(&wm);
+        float sign = SlotOf(contact->GetFixtureA()) == a ? 1.0f : -1.0f;
+        e.nx = wm.normal.x * sign;
+        e.ny = wm.normal.y * sign;
+        e.points = contact->GetManifold()->pointCount;
+        for (int i = 0; i < e.points; ++i) {
+            e.px[i] = wm.points[i].x;
+            e.py[i] = wm.points[i].y;
+        }
+    }
+    events_.push_back(std::move(e));
+}
+
+// Box2D never pairs two non-dynamic bodies, nor sweeps a sensor: kinematic bodies (and fast
+// bodies carrying triggers) test their trigger pairs here.
+void World::KinematicPass() {
+    struct Query : b2QueryCallback {
+        std::vector<b2Fixture*> found;
+        bool ReportFixture(b2Fixture* f) override {
+            found.push_back(f);
+            return true;
+        }
+    } query;
+    for (auto& hp : hosts_) {
+        Host& h = *hp;
+        bool kinematic = h.type == b2_kinematicBody;
+        bool sweptDynamic = h.type == b2_dynamicBody && h.hasSensor && h.swept;
+        if (!kinematic && !sweptDynamic) continue;
+        b2Body* body = h.body;
+        const b2Transform& xf = body->GetTransform();
+        b2Transform prevXf({h.prev.x, h.prev.y}, b2Rot(h.prev.angle));
+        for (uint32_t id : h.slots) {
+            const Slot& S = slots_[id];
+            for (b2Fixture* f : S.fixtures) {
+                b2AABB box, prevBox;
+                f->GetShape()->ComputeAABB(&box, xf, 0);
+                if (h.swept) {
+                    f->GetShape()->ComputeAABB(&prevBox, prevXf, 0);
+                    box.Combine(prevBox);
+                }
+                query.found.clear();
+                world_->QueryAABB(&query, box);
+                for (b2Fixture* g : query.found) {
+                    b2Body* other = g->GetBody();
+                    if (other == body) continue;
+                    if (!f->IsSensor() && !g->IsSensor()) continue;
+                    if (kinematic && other->GetType() == b2_dynamicBody) continue;
+                    if (!b2TestOverlap(box, g->GetAABB(0))) continue;  // the tree's boxes are fat
+                    uint32_t gid = SlotOf(g);
+                    const Slot& G = slots_[gid];
+                    if (!LayersCollide(S.layer, G.layer)) continue;
+                    float lo = S.ymin, hi = S.ymax;
+                    if (h.swept) {
+                        lo = std::min(lo, h.prevY + S.yLo);
+                        hi = std::max(hi, h.prevY + S.yHi);
+                    }
+                    if (lo > G.ymax || G.ymin > hi) continue;
+                    bool touching = b2TestOverlap(f->GetShape(), 0, g->GetShape(), 0, xf,
+                                                  other->GetTransform());
+                    if (!touching && h.swept) {
+                        Host& oh = *HostOf(other);
+                        b2TOIInput in;
+                        in.proxyA.Set(f->GetShape(), 0);
+                        in.proxyB.Set(g->GetShape(), 0);
+                        in.sweepA.localCenter = body->GetLocalCenter();
+                        in.sweepA.c0 = b2Mul(prevXf, body->GetLocalCenter());
+                        in.sweepA.c = body->GetWorldCenter();
+                        in.sweepA.a0 = h.prev.angle;
+                        in.sweepA.a = body->GetAngle();
+                        in.sweepA.alpha0 = 0;
+                        b2Transform oPrev({oh.prev.x, oh.prev.y}, b2Rot(oh.prev.angle));
+                        in.sweepB.localCenter = other->GetLocalCenter();
+                        in.sweepB.c0 = b2Mul(oPrev, other->GetLocalCenter());
+                        in.sweepB.c = other->GetWorldCenter();
+                        in.sweepB.a0 = oh.prev.angle;
+                        in.sweepB.a = other->GetAngle();
+                        in.sweepB.alpha0 = 0;
+                        in.tMax = 1;
+                        b2TOIOutput out;
+                        b2TimeOfImpact(&out, &in);
+                        touching = out.state == b2TOIOutput::e_touching ||
+                                   out.state == b2TOIOutput::e_overlapped;
+                    }
+                    if (touching) Touch(id, gid, true, nullptr);
+                }
+            }
+        }
+    }
+}
+
+void World::FlushDying() {
+    // Exit callbacks may destroy more; a few rounds settle it.
+    for (int round = 0; round < 4; ++round) {
+        for (auto it = pairs_.begin(); it != pairs_.end();) {
+            Component* a = it->second.a.get();
+            Component* b = it->second.b.get();
+            bool deadA = !a || a->isDestroying();
+            bool deadB = !b || b->isDestroying();
+            if (!deadA && !deadB) {
+                ++it;
+                continue;
+            }
+            uint32_t ia = static_cast<uint32_t>(it->first >> 32);
+            uint32_t ib = static_cast<uint32_t>(it->first);
+            if (!(deadA && deadB)) {
+                Event e = MakeEvent(ia, ib, it->second.trigger, false);
+                e.survivorsOnly = true;
+                pendingExits_.push_back(std::move(e));
+            }
+            --slots_[ia].pairs;
+            --slots_[ib].pairs;
+            it = pairs_.erase(it);
+        }
+        if (pendingExits_.empty()) return;
+        std::vector<Event> exits;
+        exits.swap(pendingExits_);
+        Deliver(exits);
+    }
+}
+
+void World::Deliver(std::vector<Event>& events) {
+    for (const Event& e : events) {
+        DeliverSide(e, true);
+        DeliverSide(e, false);
+    }
+}
+
+namespace {
+
+// Calls `fn` on every component of `e` while it stays active; components added meanwhile
+// are called too, and none is freed before the end of the frame.
+template <class Fn>
+void ForEachComponent(Entity& e, Fn&& fn) {
+    for (size_t i = 0; i < e.components().size(); ++i) {
+        if (!e.activeInHierarchy()) return;
+        fn(*e.components()[i]);
+    }
+}
+
+}  // namespace
+
+void World::DeliverSide(const Event& e, bool sideA) {
+    Component* self = sideA ? e.a.get() : e.b.get();
+    Component* other = sideA ? e.b.get() : e.a.get();
+    if (!self || !other) return;
+    if (e.survivorsOnly && self->isDestroying()) return;
+    Component* selfRb = sideA ? e.rbA.get() : e.rbB.get();
+    Component* otherRb = sideA ? e.rbB.get() : e.rbA.get();
+    Entity* receivers[2] = {&self->entity(), nullptr};
+    if (selfRb && &selfRb->entity() != receivers[0]) receivers[1] = &selfRb->entity();
+    float sign = sideA ? -1.0f : 1.0f;  // normals point toward the receiver
+    Vector3 relative = sideA ? e.velB - e.velA : e.velA - e.velB;
+
+    if (mode_ == Mode::Plane) {
+        auto& otherCollider = static_cast<Collider&>(*other);
+        Collision col;
+        if (!e.trigger) {
+            col.collider = &otherCollider;
+            col.rigidbody = otherRb ? static_cast<Rigidbody*>(otherRb) : nullptr;
+            col.gameObject = &other->entity();
+            col.relativeVelocity = relative;
+            for (int i = 0; i < e.points; ++i)
+                col.contacts.push_back(
+                    {{e.px[i], e.height, e.py[i]}, {e.nx * sign, 0, e.ny * sign}});
+        }
+        for (Entity* r : receivers) {
+            if (!r || !r->activeInHierarchy()) continue;
+            ForEachComponent(*r, [&](Component& c) {
+                if (!e.a.get() || !e.b.get()) return;  // an earlier callback destroyed one
+                if (e.trigger) {
+                    if (e.enter)
+                        c.OnTriggerEnter(otherCollider);
+                    else
+                        c.OnTriggerExit(otherCollider);
+                } else if (e.enter) {
+                    c.OnCollisionEnter(col);
+                } else {
+                    c.OnCollisionExit(col);
+                }
+            });
+        }
+    } else {
+        auto& otherCollider = static_cast<Collider2D&>(*other);
+        Collision2D col;
+        if (!e.trigger) {
+            col.collider = &otherCollider;
+            col.otherCollider = static_cast<Collider2D*>(self);
+            col.rigidbody = otherRb ? static_cast<Rigidbody2D*>(otherRb) : nullptr;
+            col.otherRigidbody = selfRb ? static_cast<Rigidbody2D*>(selfRb) : nullptr;
+            col.gameObject = &other->entity();
+            col.relativeVelocity = {relative.x, relative.y};
+            for (int i = 0; i < e.points; ++i)
+                col.contacts.push_back({{e.px[i], e.py[i]}, {e.nx * sign, e.ny * sign}});
+        }
+        for (Entity* r : receivers) {
+            if (!r || !r->activeInHierarchy()) continue;
+            ForEachComponent(*r, [&](Component& c) {
+                if (!e.a.get() || !e.b.get()) return;
+                if (e.trigger) {
+                    if (e.enter)
+                        c.OnTriggerEnter2D(otherCollider);
+                    else
+                        c.OnTriggerExit2D(otherCollider);
+                } else if (e.enter) {
+                    c.OnCollisionEnter2D(col);
+                } else {
+                    c.OnCollisionExit2D(col);
+                }
+            });
+        }
+    }
+}
+
+// ---- layers ---------------------------------------------------------------------------------
+
+void World::IgnoreLayerCollision(int a, int b, bool ignore) {
+    uint32_t before = ignore_[a];
+    if (ignore) {
+        ignore_[a] |= 1u << b;
+        ignore_[b] |= 1u << a;
+    } else {
+        ignore_[a] &= ~(1u << b);
+        ignore_[b] &= ~(1u << a);
+    }
+    if (before == ignore_[a]) return;
+    // Contacts already made between these layers are filtered again at the next step.
+    for (uint32_t id = 1; id < slots_.size(); ++id) {
+        const Slot& s = slots_[id];
+        if (!s.live || (s.layer != a && s.layer != b)) continue;
+        for (b2Fixture* f : s.fixtures)
+            f->Refilter();
+    }
+}
+
+bool World::GetIgnoreLayerCollision(int a, int b) const {
+    return (ignore_[a] >> b) & 1u;
+}
+
+// ---- component services ---------------------------------------------------------------------
+
+bool World::IsSleeping(const Component* rb) const {
+    const void* hv = mode_ == Mode::Plane ? static_cast<const Rigidbody*>(rb)->host_
+                                          : static_cast<const Rigidbody2D*>(rb)->host_;
+    auto* h = static_cast<const Host*>(hv);
+    return h && !h->body->IsAwake();
+}
+
+void World::WakeUp(Component* rb) {
+    void* hv = mode_ == Mode::Plane ? AsRb(rb)->host_ : AsRb2(rb)->host_;
+    if (auto* h = static_cast<Host*>(hv)) h->body->SetAwake(true);
+}
+
+Component* World::AttachedBody(uint32_t id) const {
+    if (id == 0 || id >= slots_.size() || !slots_[id].live) return nullptr;
+    const Slot& s = slots_[id];
+    const Host* h = s.dirty ? FindBodyHost(s) : s.host;  // not built yet: where it will go
+    return h ? h->rb : nullptr;
+}
+
+}  // namespace physics_detail

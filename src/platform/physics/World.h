@@ -1,0 +1,211 @@
+#pragma once
+// Inside the physics layer: one Box2D world with its bodies, colliders, contact bookkeeping
+// and queries. The system keeps two: the floor plane of the 3D family and the flat plane.
+// Box2D itself is only named here; its headers stay in the .cpp files.
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/physics/Physics.h"
+
+class b2World;
+class b2Body;
+class b2Fixture;
+class b2Contact;
+
+namespace physics_detail {
+
+enum class Mode { Plane, Flat };
+
+// A pose in the Box2D plane.
+struct Pose {
+    float x = 0, y = 0, angle = 0;
+};
+
+// One Box2D body: a Rigidbody's, or one a collider owns (static, or kinematic for a
+// character controller).
+struct Host {
+    b2Body* body = nullptr;
+    Component* rb = nullptr;  // Rigidbody or Rigidbody2D; null for an owned body
+    Entity* entity = nullptr;
+    size_t index = 0;  // in World::hosts_
+    int type = 0;      // b2BodyType
+    std::vector<uint32_t> slots;
+
+    float y = 0, vy = 0;  // Plane: world height and its speed, kept by the wrapper
+    float bottom = 0;     // lowest collider extent below y (the floor stops it)
+    float minExtent = 1;  // smallest footprint half size: moving more per step is fast
+    bool hasSensor = false;
+    bool massDirty = true;
+
+    // The transform as last written or read, to tell a teleport from our own write-back.
+    Vector3 seenPosition;
+    Quaternion seenRotation;
+    float seenAngle = 0;
+    float seenX = 0, seenY = 0;
+    bool velocityPushed = false;
+    Vector3 writtenVelocity, writtenAngular;
+
+    Vector3 stepVelocity;  // world velocity going into the last step, for contact reports
+    Pose prev;             // before the step
+    float prevY = 0;
+    bool swept = false;  // moved far enough this step to need a swept trigger test
+
+    // Kinematic travel requested by MovePosition, written to the transform after the step.
+    bool writeTarget = false;
+    Vector3 targetPosition;
+    bool writeTargetRotation = false;
+    Quaternion targetRotation;
+
+    // What was last handed to Box2D.
+    float mass = -1, drag = -1, angularDrag = -1, gravityScale = -1;
+    int fixedRotation = -1;
+};
+
+struct Slot {
+    Component* comp = nullptr;  // Collider or Collider2D
+    Host* host = nullptr;
+    bool live = false;
+    bool ownsHost = false;
+    bool dirty = false;
+    std::vector<b2Fixture*> fixtures;
+    int layer = 0;
+    bool sensor = false;
+    float friction = 0, bounciness = 0;
+    ShapeDesc shape;
+    Vector3 scale;
+    Pose rel;  // the collider's entity in its body's frame
+    float yOffset = 0;
+    float yLo = 0, yHi = 0;    // relative to the host's y
+    float ymin = 0, ymax = 0;  // world, refreshed every step
+    int pairs = 0;
+};
+
+struct Event {
+    Ref<Component> a, b;      // colliders
+    Ref<Component> rbA, rbB;  // their bodies' components, if any
+    bool trigger = false;
+    bool enter = false;
+    bool survivorsOnly = false;
+    int points = 0;
+    float px[2] = {0, 0}, py[2] = {0, 0};
+    float nx = 0, ny = 0;  // from a toward b
+    float height = 0;
+    Vector3 velA, velB;
+};
+
+struct Hit {
+    Vector3 point, normal;  // Plane: world; Flat: x, y
+    float distance = 0;
+    Component* collider = nullptr;
+};
+
+class World {
+public:
+    explicit World(Mode mode);
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    Mode mode() const { return mode_; }
+    bool empty() const { return liveSlots_ == 0 && hosts_.empty(); }
+
+    // ---- registration, from the components' OnEnable/OnDisable ----
+    uint32_t AddCollider(Component* collider);
+    void RemoveCollider(uint32_t slot);
+    void AddBody(Component* rb);
+    void RemoveBody(Component* rb);
+
+    // ---- stepping ----
+    // Builds whatever changed since the last step; queries call it first.
+    void Sync();
+    void Step(float dt, double& solverSeconds);
+    // End of frame: pairs of colliders about to be destroyed exit toward the survivors.
+    void FlushDying();
+
+    // ---- settings ----
+    void IgnoreLayerCollision(int a, int b, bool ignore);
+    bool GetIgnoreLayerCollision(int a, int b) const;
+    bool LayersCollide(int a, int b) const { return !((ignore_[a & 31] >> (b & 31)) & 1u); }
+    Vector3 gravity() const { return gravity_; }
+    void SetGravity(Vector3 g);
+    bool queriesHitTriggers = true;
+
+    // ---- queries ----
+    std::vector<Hit> Raycast(Vector3 origin, Vector3 direction, float maxDistance, int layerMask,
+                             QueryTriggerInteraction triggers, bool all);
+    std::vector<Component*> Overlap(Vector3 center, float radius, int layerMask,
+                                    QueryTriggerInteraction triggers);
+
+    // ---- component services ----
+    int MoveController(CharacterController& cc, Vector3 delta);
+    bool IsSleeping(const Component* rb) const;
+    void WakeUp(Component* rb);
+    Component* AttachedBody(uint32_t slot) const;
+    static Bounds ComputeBounds(const Collider& c);
+    static Pose PlanePose(const Transform& t);
+    static Pose FlatPose(const Transform& t);
+
+    struct Callbacks;  // Box2D's filter and listener, defined with the world
+
+private:
+    Pose PoseOf(const Transform& t) const;
+    float HeightOf(const Transform& t) const;
+    void Describe(const Slot& s, ShapeDesc& out, Vector3 scale) const;
+    bool IsTrigger(const Slot& s) const;
+    void MarkDirty(uint32_t slot);
+    void MarkSubtreeDirty(Entity& root);
+    void Build(uint32_t slot);
+    Host* FindBodyHost(const Slot& s) const;
+    Host* NewHost(Entity& e, Component* rb, int type);
+    void DeleteHost(Host* h);
+    void Detach(uint32_t slot);  // from its host, fixtures destroyed
+    void CreateFixtures(uint32_t slot);
+    void DestroyFixtures(Slot& s);
+    void RefreshHostShapeInfo(Host& h);
+    int WantedType(const Host& h) const;
+    void ApplyMass(Host& h);
+
+    void PreStepSlots();
+    void PreStepHosts(float dt);
+    void PostStepHosts(float dt);
+    void StopFastBodiesAtWalls();
+    void RefreshHeights(Host& h);
+    void EvaluateContacts();
+    void KinematicPass();
+    void Touch(uint32_t a, uint32_t b, bool trigger, b2Contact* contact);
+    Event MakeEvent(uint32_t a, uint32_t b, bool trigger, bool enter) const;
+    Vector3 VelocityOf(const Host* h) const;
+    void Deliver(std::vector<Event>& events);
+    void DeliverSide(const Event& e, bool sideA);
+    bool VerticalOverlap(const Slot& a, const Slot& b) const {
+        return a.ymin <= b.ymax && b.ymin <= a.ymax;
+    }
+
+    Mode mode_;
+    std::unique_ptr<b2World> world_;
+    std::unique_ptr<Callbacks> callbacks_;
+    Vector3 gravity_;
+    uint32_t ignore_[32] = {};
+
+    std::vector<Slot> slots_{Slot{}};  // slot 0 is "none"
+    std::vector<uint32_t> freeSlots_;
+    std::vector<uint32_t> dirty_;
+    size_t liveSlots_ = 0;
+    std::vector<std::unique_ptr<Host>> hosts_;
+
+    struct Pair {
+        Ref<Component> a, b;
+        uint64_t stamp = 0;
+        bool trigger = false;
+    };
+    std::unordered_map<uint64_t, Pair> pairs_;
+    uint64_t stamp_ = 0;
+    std::vector<Event> events_;
+    std::vector<Event> pendingExits_;
+    float dt_ = 0.02f;
+};
+
+}  // namespace physics_detail

@@ -11,6 +11,8 @@
 #include "platform/engine/Api.h"
 #include "platform/engine/Services.h"
 #include "platform/fx/Effects.h"
+#include "platform/nav/Navigation.h"
+#include "platform/physics/Physics.h"
 #include "platform/sdk/SocialSdk.h"
 
 GameApp::~GameApp() {
@@ -35,6 +37,8 @@ bool GameApp::LoadConfig(const std::optional<std::string>& file, std::string& er
 }
 
 void GameApp::InstallSystems(Engine& engine, bool headless) {
+    engine.AddSystem(std::make_unique<PhysicsSystem>());
+    engine.AddSystem(std::make_unique<NavigationSystem>());
     engine.AddSystem(std::make_unique<AudioSystem>(MakeAudioBackend(headless)));
     // Headless only records addresses; a desktop window hands them to the browser.
     engine.AddSystem(

@@ -1,6 +1,7 @@
 #include "player/CurrentRoomType.h"
 
 #include "core/AppManager.h"
+#include "run/LevelManager.h"
 
 namespace {
 RoomTypeSource& Source() {
@@ -17,6 +18,7 @@ RoomTypeSource SetRoomTypeSource(RoomTypeSource source) {
 
 RoomType CurrentRoomType() {
     if (Source()) return Source()();
+    if (LevelManager::instance) return LevelManager::instance->DoGetCurrentRoomType();
     // Every room of an unfinished tutorial is a tutorial room.
     return AppManager::isTutorialCleared ? RoomType::Normal : RoomType::Tutorial;
 }

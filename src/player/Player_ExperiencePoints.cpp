@@ -5,8 +5,8 @@
 #include "core/AppManager.h"
 #include "core/GameDataManager.h"
 #include "player/CurrentRoomType.h"
-#include "player/PlayerEffects.h"
 #include "player/Player_LevelSkills.h"
+#include "presentation/ParticleEffectsManager.h"
 #include "presentation/SoundManager.h"
 
 void Player_ExperiencePoints::Start() {
@@ -61,7 +61,7 @@ void Player_ExperiencePoints::ClampAtTableEnd() {
 void Player_ExperiencePoints::StoreAndCelebrate() {
     AppManager::playerCurrentLevel = currentLevel;
     AppManager::playerCurrentEXP = currentEXP;
-    PlayPlayerCFX("CFX_HERO_SPAWN", transform().position());
+    PlayCFX(transform().position(), "CFX_HERO_SPAWN");
 }
 
 VC_REGISTER_COMPONENT(Player_ExperiencePoints) {

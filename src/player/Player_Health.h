@@ -1,6 +1,8 @@
 #pragma once
 // The hero's hit points during a run: hits, dodges, heals, death and revive.
 
+#include <functional>
+
 #include "platform/engine/Api.h"
 
 class Animator;
@@ -32,4 +34,10 @@ public:
     void OnDieAnimationEnd() {}
     void DoRevive();
     void SetPlayerInvincibleOff();
+
+    // Spawns the floating number; the combat display installs how (white, no critical mark).
+    static inline std::function<void(const TemplateRef&, Vector3, int)> showDamageNumber;
+
+private:
+    void ShowDamageNumber(int amount);
 };

@@ -34,7 +34,7 @@ public:
     void OnDestroy() override;
 
     bool isRoomCleared() const { return enemiesList.empty(); }
-    LevelRoom* currentLevelRoom() const { return currentLevelRoom_.get(); }
+    LevelRoom* currentLevelRoom() const;
 
     void Initialise();
     void DoSpawn();
@@ -48,7 +48,8 @@ public:
     void DoSpawnPickupGoldCoins(Entity* target);
     void DoSpawnSpellElementAtPoint(Vector3 point);
     void DoSpawnLootAtPoint(Vector3 point);
-    void DoDropEquipmentAtPosition(Vector3 targetPosition, const std::string& targetEquipmentID = "");
+    void DoDropEquipmentAtPosition(Vector3 targetPosition,
+                                   const std::string& targetEquipmentID = "");
     void GainEXP();
     void GainGoldCoins();
     void GainLoot();

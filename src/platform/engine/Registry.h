@@ -70,8 +70,8 @@ class ComponentDef {
 public:
     explicit ComponentDef(std::string name) : name_(std::move(name)) {}
 
-    template <class M>
-    ComponentDef&& Field(const char* name, M T::*member) && {
+    template <class M, class B>
+    ComponentDef&& Field(const char* name, M B::*member) && {
         fields_.Field(name, member);
         return std::move(*this);
     }

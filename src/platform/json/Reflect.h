@@ -133,14 +133,17 @@ public:
         std::function<std::function<void(T&)>(const Json&, ReadContext&)> compile;
     };
 
-    template <class M>
-    FieldTable&& Field(const char* name, M T::*member) && {
-        Add<M>(name, member);
+    // `member` may belong to a base class of T (a derived component lists inherited fields).
+    template <class M, class B>
+    FieldTable&& Field(const char* name, M B::*member) && {
+        static_assert(std::is_base_of_v<B, T>);
+        Add<M, B>(name, member);
         return std::move(*this);
     }
-    template <class M>
-    FieldTable& Field(const char* name, M T::*member) & {
-        Add<M>(name, member);
+    template <class M, class B>
+    FieldTable& Field(const char* name, M B::*member) & {
+        static_assert(std::is_base_of_v<B, T>);
+        Add<M, B>(name, member);
         return *this;
     }
     // The base's fields come first, as inherited members are written first.
@@ -172,7 +175,8 @@ public:
 
     // Adds another table's fields after these (a derived class's own after its base's).
     FieldTable&& Append(const FieldTable& other) && {
-        for (const auto& f : other.fields_) AddDef(f);
+        for (const auto& f : other.fields_)
+            AddDef(f);
         return std::move(*this);
     }
 
@@ -207,8 +211,8 @@ public:
     }
 
 private:
-    template <class M>
-    void Add(const char* name, M T::*member) {
+    template <class M, class B>
+    void Add(const char* name, M B::*member) {
         FieldDef f;
         f.name = name;
         f.holdsRefs = HoldsRefs<M>::value;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "app/AssetCheck.h"
 #include "app/DataDir.h"
 #include "app/HeadlessAnswerer.h"
 #include "app/StoreCommand.h"
@@ -95,6 +96,7 @@ bool GameApp::Setup(std::string& error) {
         engine_->AddSystem(std::make_unique<HeadlessAnswerer>(answer));
     }
     if (!InstallBuildList(*engine_, error)) return false;
+    if (!CheckAllAssets(error)) return false;
     engine_->AddSceneLoadedListener([](const std::string& name, int index) {
         Log::Info("scene opened: " + name + " (build index " + std::to_string(index) + ")");
     });

@@ -6,6 +6,9 @@
 
 #include "support/TempDir.h"
 
+#include <filesystem>
+#include <iterator>
+
 namespace {
 
 struct Result {
@@ -78,6 +81,41 @@ TEST(Cli, HeadlessBootOnAFreshDirectoryOpensTheGameAndStoresTheRecord) {
         RunGame("store set istutorialcleared true --type string --data-dir " + dir.path()).code, 0);
     r = RunGame("--headless --max-game-seconds 3 --data-dir " + dir.path());
     EXPECT_NE(r.out.find("scene opened: Menu"), std::string::npos) << r.out;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Cli, ABrokenAssetStopsTheStartWithOneLineNamingTheFile) {
+    TempDir assets, data;
+    std::filesystem::copy(VIALCASTER_ASSETS_DIR, assets.path(),
+                          std::filesystem::copy_options::recursive);
+    struct Case {
+        const char* file;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"sfx/SFX_BUFF.json", R"({"duration": 0.5, "waveform": "kazoo"})"},
+        {"animators/gate.json", R"({"layers": [{"states": {"a": {"clip": "missing"}}}]})"},
+        {"cfx/CFX_HIT.json",
+         R"({"name": "CFX_HIT", "components": [{"type": "ParticleSystem", "durashun": 1}]})"},
+    };
+    for (const auto& c : cases) {
+        std::string path = assets.path() + "/" + c.file;
+        std::string original;
+        {
+            std::ifstream in(path);
+            original.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        std::ofstream(path) << c.text;
+        Result r = RunGame("--headless --max-game-seconds 1 --data-dir " + data.path(),
+                           "VIALCASTER_ASSETS=" + assets.path() + " ");
+        EXPECT_EQ(r.code, 1) << c.file;
+        EXPECT_EQ(Lines(r.out), 1) << r.out;
+        EXPECT_NE(r.out.find(c.file), std::string::npos) << r.out;
+        std::ofstream(path) << original;
+    }
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "core/GameDataManager.h"
+#include "run/LevelManager.h"
+#include "run/LevelRoom.h"
 #include "support/GameFixture.h"
 #include "ui/GUI_MessageManager.h"
 
@@ -19,6 +21,12 @@ TEST_F(BootTest, FirstBootCreatesANewPlayerAndOpensTheTutorial) {
     StartGame();
     ASSERT_TRUE(Boot());
     EXPECT_EQ(engine->activeSceneName(), "Game");
+    engine->RunFrames(1);
+    // The tutorial's first room.
+    ASSERT_NE(LevelManager::instance, nullptr);
+    EXPECT_EQ(LevelManager::instance->DoGetCurrentRoomType(), RoomType::Tutorial);
+    ASSERT_NE(LevelManager::instance->currentLevelRoom(), nullptr);
+    EXPECT_EQ(LevelManager::instance->currentLevelRoom()->entity().name, "Tutorial1");
     ASSERT_TRUE(store->HasKey("playersavedata"));
     Json saved = Json::parse(store->GetString("playersavedata"));
     EXPECT_EQ(Keys(saved),

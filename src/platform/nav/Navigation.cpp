@@ -1,5 +1,7 @@
 #include "platform/nav/Navigation.h"
 
+#include <chrono>
+
 #include <DetourCommon.h>
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
@@ -436,7 +438,10 @@ bool NavigationSystem::Search(PathAgent& a) {
 
 void NavigationSystem::AfterUpdate() {
     float dt = Time::deltaTime();
+    auto start = std::chrono::steady_clock::now();
     if (dt > 0) Step(dt);
+    lastStepSeconds_ =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 void NavigationSystem::Step(float dt) {

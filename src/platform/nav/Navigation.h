@@ -68,6 +68,8 @@ public:
     int maxPathSearchesPerFrame = 32;
 
     size_t agentCount() const { return agents_.size(); }
+    // Time the last frame's agent movement took (path corridors, steering), for benchmarks.
+    double lastStepSeconds() const { return lastStepSeconds_; }
 
     void AfterUpdate() override;
     void OnSceneUnloading() override;
@@ -75,6 +77,7 @@ public:
 private:
     friend class PathAgent;
     struct Impl;
+    double lastStepSeconds_ = 0;
 
     void Register(PathAgent* agent);
     void Unregister(PathAgent* agent);

@@ -1,0 +1,41 @@
+#pragma once
+// Layout of a widget inside its parent's rectangle, in screen units of a 1080 x 1920 portrait
+// reference canvas (scaled to the window). Anchors are fractions of the parent rectangle
+// (0,0 bottom-left, 1,1 top-right); with equal min and max anchors the widget has a fixed
+// `size` placed at `anchoredPosition` from the anchor point; with different anchors it
+// stretches, `size` then growing or shrinking it. `pivot` is the widget's own reference point.
+
+#include "platform/engine/Api.h"
+
+struct Rect {
+    float x = 0, y = 0, width = 0, height = 0;  // bottom-left corner and size
+    bool Contains(Vector2 p) const { return p.x >= x && p.x <= x + width && p.y >= y && p.y <= y + height; }
+    Vector2 center() const { return {x + width / 2, y + height / 2}; }
+};
+
+class RectTransform : public Component {
+public:
+    Vector2 anchorMin{0.5f, 0.5f};
+    Vector2 anchorMax{0.5f, 0.5f};
+    Vector2 pivot{0.5f, 0.5f};
+    Vector2 anchoredPosition;
+    Vector2 size{100, 100};
+
+    // The rectangle inside `parent` (the parent widget's rectangle, or the canvas).
+    Rect RectIn(const Rect& parent) const;
+    // The rectangle on the canvas, walking up through parent widgets.
+    Rect WorldRect(const Rect& canvas) const;
+};
+
+// The root of a screen layer: its rectangle is the whole canvas. Lower `sortOrder` draws first.
+class Canvas : public Component {
+public:
+    int sortOrder = 0;
+    Vector2 referenceResolution{1080, 1920};
+    static Rect Reference(const Canvas* c) {
+        return {0, 0, c ? c->referenceResolution.x : 1080, c ? c->referenceResolution.y : 1920};
+    }
+};
+
+// Pointer input reaches a canvas's widgets only while this is enabled.
+class GraphicRaycaster : public Component {};

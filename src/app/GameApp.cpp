@@ -14,6 +14,7 @@
 #include "platform/fx/Effects.h"
 #include "platform/nav/Navigation.h"
 #include "platform/physics/Physics.h"
+#include "platform/sdk/AdsSdk.h"
 #include "platform/sdk/SocialSdk.h"
 
 GameApp::~GameApp() {
@@ -85,6 +86,7 @@ bool GameApp::Setup(std::string& error) {
         social["loggedIn"] = false;
     }
     Services::SetSocial(std::make_shared<LocalSocialSdk>(social));
+    Services::SetAds(std::make_shared<LocalAdsSdk>(Services::Setting("ads", Json::object())));
 
     EngineOptions opts;
     opts.headless = cl_.headless;

@@ -70,13 +70,14 @@ TEST_F(LevelSkillsTest, HealStopsAtMaximumAndStackedSkillsApplyTwice) {
 
 TEST_F(LevelSkillsTest, EveryOfferableSkillInTheTableChangesTheRun) {
     auto snapshot = [] {
-        return std::make_tuple(
-            A::playerCurrentAttackDamage, A::playerCurrentAttackInterval,
-            A::playerCurrentLifestealPercent, A::playerCurrentCriticalChance,
-            A::playerCurrentCriticalDamageBonusPercent, A::playerCurrentDodgeChance,
-            A::playerCurrentInstantKillChance, A::playerCurrentHealth, A::playerCurrentMaxHealth,
-            A::playerCurrentEXPMultiplier, A::shotFrontCount, A::shotDiagonalCount,
-            A::shotSideCount, A::shotRearCount, A::shotMultiCount);
+        return std::make_tuple(A::playerCurrentAttackDamage, A::playerCurrentAttackInterval,
+                               A::playerCurrentLifestealPercent, A::playerCurrentCriticalChance,
+                               A::playerCurrentCriticalDamageBonusPercent,
+                               A::playerCurrentDodgeChance, A::playerCurrentInstantKillChance,
+                               A::playerCurrentHealth, A::playerCurrentMaxHealth,
+                               A::playerCurrentEXPMultiplier, A::shotFrontCount,
+                               A::shotDiagonalCount, A::shotSideCount, A::shotRearCount,
+                               A::shotMultiCount, Physics::GetIgnoreLayerCollision(9, 10));
     };
     StartRun(1000, 1000);
     ASSERT_NE(holder(), nullptr);

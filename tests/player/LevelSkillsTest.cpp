@@ -118,7 +118,8 @@ TEST_F(LevelSkillsTest, AContinuedRunGetsItsSkillsAgainHalfASecondIn) {
     RunSeconds(0.2);
     EXPECT_EQ(A::shotFrontCount, 3);
     EXPECT_EQ(A::playerCurrentMaxHealth, 1200);
-    EXPECT_EQ(A::playerCurrentHealth, 800);
+    // The saved health already held what the skills once added: it is kept, not raised again.
+    EXPECT_EQ(A::playerCurrentHealth, 600);
     EXPECT_EQ(GainedNames(),
               (std::vector<std::string>{"Twin Shot", "Twin Shot", "Vitality", "Forgotten"}));
     EXPECT_TRUE(log->Contains(LogLevel::Warning, "DoGetLevelUpSkillByName not found = Forgotten"));

@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "app/AssetCheck.h"
+#include "app/AutoplayBot.h"
 #include "app/DataDir.h"
 #include "app/HeadlessAnswerer.h"
 #include "app/StoreCommand.h"
@@ -93,7 +94,14 @@ bool GameApp::Setup(std::string& error) {
     opts.seed = cl_.seed.value_or(1);
     engine_ = std::make_unique<Engine>(opts);
     InstallSystems(*engine_, cl_.headless);
-    if (!cl_.autoplay) {
+    if (cl_.autoplay) {
+        BotSettings bot = BotSettings::FromConfig(Services::Setting("bot", Json::object()));
+        bot.runs = cl_.runs.value_or(0);
+        engine_->AddSystem(std::make_unique<AutoplayBot>(bot, opts.seed, [](const Json& line) {
+            std::printf("%s\n", line.dump().c_str());
+            std::fflush(stdout);
+        }));
+    } else {
         std::string answer = Services::Setting("headless.loginOffer", "No").get<std::string>();
         engine_->AddSystem(std::make_unique<HeadlessAnswerer>(answer));
     }

@@ -165,6 +165,7 @@ public:
 private:
     friend class Component;
     void FixedStep();
+    std::vector<Ref<Component>> ActiveComponents() const;
     void RunStarts();
     void RunUpdates(uint8_t hook);
     void RunSequences(WaitKind phase);

@@ -1,6 +1,6 @@
 #pragma once
 // A run in the real "Game" scene with an arena made for the hero's spells: walls all round
-// (the north one holding a closed door), enemies with real health at chosen spots, and
+// (the north one holding a door behind a gate), enemies with real health at chosen spots, and
 // optional obstacles. Every hit an enemy takes is recorded.
 
 #include <algorithm>
@@ -40,9 +40,12 @@ protected:
         bool isInvincible = false;
         EnemyAI_Basic::EnemyType type = EnemyAI_Basic::EnemyType::Minion;
     };
+    // Something solid in the arena: an obstacle (layer 9) unless another tag is given.
     struct Obstacle {
         Vector3 position;
         Vector3 size;
+        float yaw = 0;
+        std::string tag = "obstacle";
     };
 
     void SetUp() override {
@@ -129,13 +132,22 @@ protected:
              {"children", spawns}},
         });
         children[6]["components"].push_back({{"type", "LevelDoor"}});
+        // The door stays shut until the gate has opened.
+        children.push_back(
+            {{"name", "Gate"},
+             {"position", {0, 0, 12}},
+             {"components",
+              {{{"type", "Animator"}, {"controller", "animators/gate"}}, {{"type", "LevelGate"}}}},
+             {"children", {{{"name", "Bars"}}}}});
         for (size_t i = 0; i < obstacles.size(); ++i) {
-            Json o = Wall("Obstacle" + std::to_string(i), obstacles[i].position, obstacles[i].size,
-                          "obstacle");
-            o["layer"] = 9;
+            const Obstacle& ob = obstacles[i];
+            Json o = Wall("Obstacle" + std::to_string(i), ob.position, ob.size, ob.tag);
+            if (ob.tag == "obstacle") o["layer"] = 9;
+            o["rotation"] = {0, ob.yaw, 0};
             children.push_back(o);
         }
-        Json comps = {{"type", "LevelRoom"}, {"room", "#Area"}, {"door", "#Door"}};
+        Json comps = {
+            {"type", "LevelRoom"}, {"room", "#Area"}, {"door", "#Door"}, {"gate", "#Gate"}};
         if (!enemies.empty()) comps["enemySpawnPositions"] = "#Spawns";
         TemplateLibrary::Get().Define(
             "test/arena", {{"name", "Arena"}, {"components", {comps}}, {"children", children}});

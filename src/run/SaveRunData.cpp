@@ -106,7 +106,8 @@ void SaveRunData::ApplyToCurrentRun() const {
         // Slots take the element table's own entry when there is one, so icons and
         // projectile templates are today's.
         SpellElementRef slot;
-        if (gdm && gdm->spellElementsData) slot = gdm->spellElementsData->DoGetSpellElementByElement(currentElements[i].element);
+        if (gdm && gdm->spellElementsData)
+            slot = gdm->spellElementsData->DoGetSpellElementByElement(currentElements[i].element);
         A::currentElements[i] = slot ? slot : std::make_shared<SpellElement>(currentElements[i]);
     }
     A::playerCurrentMaxHealth = A::playerInitialMaxHealth;

@@ -136,4 +136,26 @@ TEST_F(SpellElementTest, TheDisplayShowsAnIconPerFilledSlot) {
     EXPECT_EQ(slot1->sprite.id, "icons/element_lightning");
 }
 
+// Designer data that the mixing relies on: each orb gives its own element, and the table's
+// projectiles carry their own element's effect (the 25 pairs show what they do).
+TEST_F(SpellElementTest, EveryOrbGivesTheElementOfItsEntry) {
+    const auto& table = GameDataManager::instance->spellElementsData->spellElementList;
+    int enabled = 0;
+    for (const SpellElement& e : table) {
+        if (!e.enabled) {
+            EXPECT_TRUE(e.pickupTemplate.empty()) << EnumName(e.element);
+            continue;
+        }
+        ++enabled;
+        Entity* orb = Instantiate(e.pickupTemplate, {0, 0.5f, 20});
+        ASSERT_TRUE(orb) << EnumName(e.element);
+        auto* pickup = orb->GetComponent<Pickup_SpellElement>();
+        ASSERT_TRUE(pickup) << EnumName(e.element);
+        EXPECT_EQ(pickup->currentElement, e.element);
+        EXPECT_TRUE(Instantiate(pickup->guiIconTemplate)) << EnumName(e.element);
+        EXPECT_EQ(orb->layer, 13);
+    }
+    EXPECT_EQ(enabled, 5);
+}
+
 }  // namespace

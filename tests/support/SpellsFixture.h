@@ -35,7 +35,7 @@ protected:
         bool critical;
         Vector3 position;
     };
-    struct EnemySpec {
+    struct EnemyTraits {
         int maxHealth = 600;
         bool isInvincible = false;
         EnemyAI_Basic::EnemyType type = EnemyAI_Basic::EnemyType::Minion;
@@ -78,7 +78,7 @@ protected:
         RunFixture::TearDown();
     }
 
-    void DefineEnemy(const EnemySpec& spec) {
+    void DefineEnemy(const EnemyTraits& traits) {
         Json enemy = Json::parse(R"({
             "name": "HealthEnemy", "tag": "enemy",
             "components": [
@@ -89,9 +89,9 @@ protected:
                  "guiDamageTextTemplate": "test/number"},
                 {"type": "Animator", "controller": "test/enemy_animator"}],
             "children": [{"name": "Model", "components": [{"type": "MeshRenderer"}]}]})");
-        enemy["components"][0]["enemyType"] = EnumName(spec.type);
-        enemy["components"][2]["maxHealth"] = spec.maxHealth;
-        enemy["components"][2]["isInvincible"] = spec.isInvincible;
+        enemy["components"][0]["enemyType"] = EnumName(traits.type);
+        enemy["components"][2]["maxHealth"] = traits.maxHealth;
+        enemy["components"][2]["isInvincible"] = traits.isInvincible;
         TemplateLibrary::Get().Define("test/health_enemy", enemy);
     }
 

@@ -110,7 +110,7 @@ void SaveRunData::ApplyToCurrentRun() const {
         // projectile templates are today's.
         SpellElementRef slot;
         if (gdm && gdm->spellElementsData)
-            slot = gdm->spellElementsData->DoGetElement(currentElements[i].element);
+            slot = gdm->spellElementsData->DoGetSpellElementByElement(currentElements[i].element);
         A::currentElements[i] = slot ? slot : std::make_shared<SpellElement>(currentElements[i]);
     }
     A::playerCurrentMaxHealth = A::playerInitialMaxHealth;

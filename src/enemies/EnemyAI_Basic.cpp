@@ -1,14 +1,20 @@
 #include "enemies/EnemyAI_Basic.h"
 
 #include "core/AppManager.h"
+#include "enemies/Enemy_Attack.h"
 #include "platform/anim/Animator.h"
 #include "platform/physics/Physics.h"
 
 void EnemyAI_Basic::Awake() {
     animator = GetComponentInChildren<Animator>(true);
+    attack = GetComponent<Enemy_Attack>();
     // No instant kills while a boss lives; its death gives them back.
     if (enemyType == EnemyType::Boss) AppManager::playerCanInstantKill = false;
     if (randomStartIdleTime) lastIdleTime = Random::Range(0.0f, idleDuration);
+}
+
+Enemy_Attack* EnemyAI_Basic::attackComponent() const {
+    return attack.get();
 }
 
 void EnemyAI_Basic::Update() {
@@ -18,19 +24,52 @@ void EnemyAI_Basic::Update() {
 }
 
 void EnemyAI_Basic::UpdateState() {
-    if (currentState != EnemyState::Stunned) return;
-    lastStunTime += Time::deltaTime();
-    if (targetStunTime <= lastStunTime) {
-        if (animator) animator->SetEnabled(true);
-        DoSetState(lastState);
+    StepTimers(EnemyState::Moving);
+}
+
+void EnemyAI_Basic::StepTimers(EnemyState afterIdle) {
+    switch (currentState) {
+        case EnemyState::Idle:
+            lastIdleTime += Time::deltaTime();
+            if (idleDuration <= lastIdleTime) {
+                lastIdleTime = 0;
+                DoSetState(afterIdle);
+            }
+            break;
+        case EnemyState::Stunned:
+            lastStunTime += Time::deltaTime();
+            if (targetStunTime <= lastStunTime) {
+                if (animator) animator->SetEnabled(true);
+                DoSetState(lastState);
+            }
+            break;
+        case EnemyState::Attacking:
+            StartAttackIfReady();
+            break;
+        default:
+            break;
     }
 }
 
+void EnemyAI_Basic::StartAttackIfReady() {
+    if (attack && attack->canAttack && attack->isAttackReady) attack->DoAttackPlayer();
+}
+
+bool EnemyAI_Basic::StaysDying(EnemyState targetState) const {
+    // Dying is final: an attack sequence or a movement leg that outlives the enemy would
+    // otherwise send the corpse idling, walking and attacking again.
+    return currentState == EnemyState::Dying && targetState != EnemyState::Dying;
+}
+
 void EnemyAI_Basic::DoSetState(EnemyState targetState) {
+    if (StaysDying(targetState)) return;
     currentState = targetState;
     switch (targetState) {
         case EnemyState::Moving:
             if (animator) animator->SetTrigger("move");
+            break;
+        case EnemyState::Attacking:
+            StartAttackIfReady();
             break;
         case EnemyState::Dying:
             isDead = true;
@@ -47,7 +86,18 @@ void EnemyAI_Basic::DoSetState(EnemyState targetState) {
     }
 }
 
+void EnemyAI_Basic::EnterDyingOnce() {
+    if (auto* c = GetComponent<Collider>()) c->SetEnabled(false);
+    if (animator) {
+        animator->SetTrigger("die");
+        animator->SetEnabled(true);
+    }
+    if (enemyType == EnemyType::Boss) AppManager::playerCanInstantKill = true;
+}
+
 void EnemyAI_Basic::DoStunEnemy(float duration) {
+    // A frozen corpse would never finish its death and never leave its drops.
+    if (currentState == EnemyState::Dying) return;
     // A second stun keeps the state to return to and leaves the pose frozen.
     if (currentState != EnemyState::Stunned) {
         lastState = currentState;
@@ -59,11 +109,5 @@ void EnemyAI_Basic::DoStunEnemy(float duration) {
 }
 
 VC_REGISTER_COMPONENT(EnemyAI_Basic) {
-    return ComponentDef<EnemyAI_Basic>("EnemyAI_Basic")
-        .Field("enemyType", &EnemyAI_Basic::enemyType)
-        .Field("expWorth", &EnemyAI_Basic::expWorth)
-        .Field("goldWorth", &EnemyAI_Basic::goldWorth)
-        .Field("idleDuration", &EnemyAI_Basic::idleDuration)
-        .Field("randomStartIdleTime", &EnemyAI_Basic::randomStartIdleTime)
-        .Field("currentState", &EnemyAI_Basic::currentState);
+    return EnemyAIFields<EnemyAI_Basic>("EnemyAI_Basic");
 }

@@ -1,5 +1,6 @@
 #include "enemies/FirePoint.h"
 
+#include "enemies/Projectile_Enemy.h"
 #include "player/ProjectileEffect.h"
 
 void FirePoint::Start() {
@@ -10,6 +11,29 @@ void FirePoint::GatherChildren() {
     firepoints.clear();
     for (Entity* child : transform().children())
         firepoints.push_back(child);
+}
+
+void FirePoint::DoAttack(const TemplateRef& weaponTemplate, DamageType damageType,
+                         float attackDamage) {
+    DoAttack(weaponTemplate, damageType, attackDamage, Vector3::zero());
+}
+
+void FirePoint::DoAttack(const TemplateRef& weaponTemplate, DamageType damageType,
+                         float attackDamage, Vector3 targetPosition) {
+    // A volley asked for before this group's first update still fires.
+    if (firepoints.empty()) GatherChildren();
+    std::vector<Transform*> muzzles;
+    for (const auto& m : firepoints)
+        if (m) muzzles.push_back(&m->transform());
+    for (Transform* m : muzzles) {
+        Entity* shot = Instantiate(weaponTemplate, m->position(), m->rotation());
+        auto* p = shot ? shot->GetComponent<Projectile_Enemy_Normal>() : nullptr;
+        if (!p) continue;
+        p->damageType = damageType;
+        p->damage = attackDamage;
+        // The world origin stands for "no target".
+        if (targetPosition != Vector3::zero()) p->DoSetTarget(targetPosition);
+    }
 }
 
 void FirePoint::DoAttack(const TemplateRef& weaponTemplate, int attackCount,

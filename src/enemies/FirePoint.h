@@ -1,15 +1,23 @@
 #pragma once
-// A muzzle group: its children are where projectiles leave. For the hero each child is one
-// arrangement (child k serves k + 1 shots) whose own children are the muzzles.
+// A muzzle group: its children are where projectiles leave. For enemies each child is a
+// muzzle; for the hero each child is one arrangement (child k serves k + 1 shots) whose own
+// children are the muzzles.
 
 #include <vector>
 
+#include "enemies/Enemy_Attack.h"
 #include "platform/engine/Api.h"
 #include "player/SpellElement.h"
 
 class FirePoint : public Component {
 public:
     void Start() override;
+
+    // An enemy volley: one copy of `weaponTemplate` per muzzle, in child order, each given
+    // this damage; with a target other than the world origin each copy is sent there.
+    void DoAttack(const TemplateRef& weaponTemplate, DamageType damageType, float attackDamage);
+    void DoAttack(const TemplateRef& weaponTemplate, DamageType damageType, float attackDamage,
+                  Vector3 targetPosition);
 
     // The hero's volley from this group: `attackCount` shots (at most 3) of `weaponTemplate`,
     // each given the level-1 effect of `additionalElement`. `target` is not used.

@@ -74,6 +74,18 @@ bool GameApp::InstallBuildList(Engine& engine, std::string& error) {
     return true;
 }
 
+namespace {
+std::string SceneNames(const Engine& engine) {
+    std::string out;
+    for (int i = 0;; ++i) {
+        const std::string* n = engine.SceneName(i);
+        if (!n) break;
+        out += (out.empty() ? "" : ", ") + *n;
+    }
+    return out;
+}
+}  // namespace
+
 bool GameApp::Setup(std::string& error) {
     if (!LoadConfig(cl_.configFile, error)) return false;
     auto dir = ResolveDataDir(cl_.dataDir, error);
@@ -107,6 +119,10 @@ bool GameApp::Setup(std::string& error) {
     }
     if (!InstallBuildList(*engine_, error)) return false;
     if (!CheckAllAssets(error)) return false;
+    if (cl_.scene && engine_->SceneIndex(*cl_.scene) < 0) {
+        error = "no scene named '" + *cl_.scene + "' (scenes: " + SceneNames(*engine_) + ")";
+        return false;
+    }
     engine_->AddSceneLoadedListener([](const std::string& name, int index) {
         Log::Info("scene opened: " + name + " (build index " + std::to_string(index) + ")");
     });
@@ -115,7 +131,7 @@ bool GameApp::Setup(std::string& error) {
 
 int GameApp::RunHeadless() {
     Engine& e = *engine_;
-    e.LoadSceneNow(e.SceneIndex("Boot") >= 0 ? "Boot" : "");
+    e.LoadSceneNow(cl_.scene.value_or("Boot"));
     double limit = cl_.maxGameSeconds.value_or(-1);
     while (!e.quitRequested()) {
         if (limit > 0 && e.time().time >= limit) break;

@@ -75,6 +75,18 @@ bool GameApp::InstallBuildList(Engine& engine, std::string& error) {
 }
 
 namespace {
+class EngineClock : public IClock {
+public:
+    explicit EngineClock(const Engine& e) : engine_(e) {}
+    DateTime UtcNow() const override {
+        static const DateTime start = *DateTime::Parse("2026-01-01T00:00:00+00:00");
+        return start.AddSeconds(engine_.time().realtimeSinceStartup);
+    }
+
+private:
+    const Engine& engine_;
+};
+
 std::string SceneNames(const Engine& engine) {
     std::string out;
     for (int i = 0;; ++i) {
@@ -106,6 +118,11 @@ bool GameApp::Setup(std::string& error) {
     opts.seed = cl_.seed.value_or(1);
     engine_ = std::make_unique<Engine>(opts);
     InstallSystems(*engine_, cl_.headless);
+    if (cl_.headless) {
+        // Headless play repeats exactly: its clock starts at a fixed date and runs with the
+        // engine's real-time clock, which headless advances by the fixed frame.
+        Services::SetClock(std::make_shared<EngineClock>(*engine_));
+    }
     if (cl_.autoplay) {
         BotSettings bot = BotSettings::FromConfig(Services::Setting("bot", Json::object()));
         bot.runs = cl_.runs.value_or(0);

@@ -99,10 +99,16 @@ def obstacles(rng, style, count, keep_clear):
 
 
 def spawns(points, templates):
+    """`templates` holds template names, or (name, first room index) pairs for spawn points that
+    join the room only from that far into a run."""
     children = []
     for i, ((x, z), t) in enumerate(zip(points, templates)):
+        t, first = t if isinstance(t, tuple) else (t, 0)
+        comps = [{"type": "SpawnPoint", "fixedSpawnTargetTemplate": t}]
+        if first > 0:
+            comps.append({"type": "SpawnFromRoomIndex", "fromRoomIndex": first})
         children.append({"name": "SpawnPoint%02d" % (i + 1), "position": [round(x, 2), 0, round(z, 2)],
-                         "components": [{"type": "SpawnPoint", "fixedSpawnTargetTemplate": t}]})
+                         "components": comps})
     return {"name": "EnemySpawns", "components": [{"type": "SpawnPositions"}], "children": children}
 
 
@@ -152,17 +158,19 @@ def write(rel, obj):
         f.write("\n")
 
 
-def minion_mix(rng, style, room_index, total):
-    """Early rooms teach one kind at a time; later rooms combine kinds and grow."""
-    m = style["minions"]
-    if room_index <= 2:
-        kinds = m[:1]
-    elif room_index <= 5:
-        kinds = m[:3]
-    else:
-        kinds = m
-    count = min(3 + room_index // 2, 8)
-    return [rng.choice(kinds) for _ in range(count)]
+def minion_mix(rng, style, room_number, total):
+    """Rooms are drawn at random, so each holds its whole ramp: a pair of the plain kinds from the
+    first room on, and more spawn points that join as the run goes deeper. Early rooms teach one
+    or two kinds; later rooms combine all of them and grow."""
+    walker, beet, ranged, creeper, pollen = style["minions"]
+    plain = [walker, ranged]
+    out = [rng.choice(plain), rng.choice(plain)]
+    out.append((rng.choice([beet, pollen]), 3))
+    out.append((rng.choice([walker, ranged, beet, pollen]), 6))
+    out.append((rng.choice([creeper, beet, pollen]), 9))
+    out.append((rng.choice(style["minions"]), 9))
+    out.append((rng.choice([creeper, ranged, walker]), 12))
+    return out
 
 
 def main():

@@ -5,6 +5,8 @@
 
 #include "core/AppManager.h"
 #include "core/GameDataManager.h"
+#include "enemies/EnemyAI_Basic.h"
+#include "enemies/Projectile_Enemy.h"
 #include "online/GUI_Revive.h"
 #include "platform/engine/Api.h"
 #include "platform/input/Joystick.h"
@@ -222,6 +224,89 @@ void AutoplayBot::WalkTo(Entity& hero, Vector3 target) {
     Push(dir.x, dir.z);
 }
 
+namespace {
+// Whether an enemy shows its tell: its wind-up marker is lit.
+bool IsWindingUp(const Entity& enemy) {
+    const Transform* tell = enemy.transform().Find("Model/Tell");
+    return tell && tell->entity().activeSelf();
+}
+
+// The closest the hero comes to a shot flying from `from` at `velocity` within `horizon` s.
+float ClosestApproach(Vector3 hero, Vector3 from, Vector3 velocity, float horizon, Vector3& at) {
+    Vector3 d = hero - from;
+    float vv = velocity.sqrMagnitude();
+    float t = vv > 1e-6f ? std::clamp(Vector3::Dot(d, velocity) / vv, 0.0f, horizon) : 0.0f;
+    at = from + velocity * t;
+    return (hero - at).magnitude();
+}
+}  // namespace
+
+Vector3 AutoplayBot::ThreatAway(Vector3 p) const {
+    Engine* e = Engine::Current();
+    Vector3 away;
+    auto flee = [&](Vector3 from, float radius, float weight) {
+        Vector3 d = p - from;
+        d.y = 0;
+        float dist = d.magnitude();
+        if (dist >= radius) return;
+        // Standing right on the danger: any way out will do.
+        if (dist < 1e-3f) d = Vector3{1, 0, 0}, dist = 1;
+        away += d * (weight / (dist * dist));
+    };
+    for (Entity* enemy : e->FindGameObjectsWithTag("enemy")) {
+        Vector3 at = enemy->transform().position();
+        // Bodies crowd the hero; a lit tell means a hit is coming, so give it more room.
+        auto* ai = enemy->GetComponent<EnemyAI_Basic>();
+        bool boss = ai && ai->enemyType == EnemyAI_Basic::EnemyType::Boss;
+        float reach = boss ? 3.6f : 2.4f;
+        flee(at, IsWindingUp(*enemy) ? reach + 1.4f : reach, IsWindingUp(*enemy) ? 2.0f : 1.0f);
+    }
+    for (const auto& ent : e->entities()) {
+        if (ent->layer != 12 || !ent->activeInHierarchy()) continue;
+        Vector3 from = ent->transform().position();
+        from.y = 0;
+        if (auto* lob = ent->GetComponent<Projectile_Enemy_Normal>();
+            lob && lob->target().sqrMagnitude() > 1e-6f) {
+            flee(lob->target(), 2.2f, 2.0f);  // where a lob comes down
+            continue;
+        }
+        auto* rb = ent->GetComponent<Rigidbody>();
+        Vector3 v = rb ? rb->velocity : Vector3{};
+        v.y = 0;
+        if (v.sqrMagnitude() < 0.25f) {
+            flee(from, 1.6f, 1.0f);
+            continue;
+        }
+        Vector3 closest;
+        if (ClosestApproach(p, from, v, 1.2f, closest) > 1.1f) continue;
+        // Step off its line, to the side the hero already leans to.
+        Vector3 side = Vector3{-v.z, 0, v.x}.normalized();
+        if (Vector3::Dot(side, p - closest) < 0) side = side * -1.0f;
+        away += side * 1.5f;
+    }
+    return away;
+}
+
+Entity* AutoplayBot::BlockedTarget(Vector3 p, const std::vector<Entity*>& enemies) const {
+    Entity* nearest = nullptr;
+    float best = 1e9f;
+    for (Entity* enemy : enemies) {
+        float d = (enemy->transform().position() - p).magnitude();
+        if (d < best) best = d, nearest = enemy;
+    }
+    if (!nearest) return nullptr;
+    Vector3 from = p + Vector3{0, 1.0f, 0};
+    Vector3 to = nearest->transform().position() + Vector3{0, 1.0f, 0};
+    Vector3 dir = to - from;
+    float dist = dir.magnitude();
+    if (dist < 1e-3f) return nullptr;
+    RaycastHit hit;
+    if (!Physics::Raycast(from, dir / dist, hit, dist, Physics::AllLayers,
+                          QueryTriggerInteraction::Ignore))
+        return nullptr;
+    return hit.distance < dist - 0.6f ? nearest : nullptr;
+}
+
 void AutoplayBot::Steer(Entity& hero) {
     Engine* e = Engine::Current();
     Vector3 p = hero.transform().position();
@@ -235,35 +320,23 @@ void AutoplayBot::Steer(Entity& hero) {
         return;
     }
 
-    Vector3 away;
-    int threats = 0;
+    Vector3 away = ThreatAway(p);
     std::vector<Entity*> enemies = e->FindGameObjectsWithTag("enemy");
-    for (Entity* enemy : enemies) {
-        Vector3 d = p - enemy->transform().position();
-        d.y = 0;
-        float dist = d.magnitude();
-        if (dist < 2.6f && dist > 1e-3f) {
-            away += d / (dist * dist);
-            ++threats;
-        }
-    }
-    for (const auto& ent : e->entities()) {
-        if (ent->layer != 12 || !ent->activeInHierarchy()) continue;
-        Vector3 d = p - ent->transform().position();
-        d.y = 0;
-        float dist = d.magnitude();
-        if (dist < 2.2f && dist > 1e-3f) {
-            away += d / (dist * dist);
-            ++threats;
-        }
-    }
-    if (threats > 0 && away.sqrMagnitude() > 1e-8f) {
+    if (away.sqrMagnitude() > 1e-8f) {
         Vector3 dir = away.normalized();
         // Do not run into a wall: turn along it instead.
         RaycastHit hit;
-        if (Physics::Raycast(p + Vector3{0, 0.9f, 0}, dir, hit, 1.5f))
-            dir = Vector3{-dir.z, 0, dir.x};
+        if (Physics::Raycast(p + Vector3{0, 0.9f, 0}, dir, hit, 1.5f, Physics::AllLayers,
+                             QueryTriggerInteraction::Ignore)) {
+            Vector3 side{-dir.z, 0, dir.x};
+            // Of the two ways along the wall, the one toward the room's middle.
+            if (Vector3::Dot(side, Vector3{-p.x, 0, -p.z}) < 0) side = side * -1.0f;
+            dir = side;
+        }
         Push(dir.x, dir.z);
+    } else if (Entity* blocked = BlockedTarget(p, enemies)) {
+        // The spells would only hit the obstacle in between: walk round it.
+        WalkTo(hero, blocked->transform().position());
     } else if (!enemies.empty()) {
         Push(0, 0);  // standing still lets the spells fly
     } else {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "platform/engine/Engine.h"
 #include "platform/json/Json.h"
@@ -37,6 +38,10 @@ private:
     void PlayRoom();
     bool AnswerRunScreens();
     void Steer(Entity& hero);
+    // Which way to step from shots, lob landings, crowding bodies and lit tells (zero if none).
+    Vector3 ThreatAway(Vector3 heroPosition) const;
+    // The nearest enemy when something solid stands between it and the hero.
+    Entity* BlockedTarget(Vector3 heroPosition, const std::vector<Entity*>& enemies) const;
     void WalkTo(Entity& hero, Vector3 target);
     void Push(float h, float v);
     void TrackRun();

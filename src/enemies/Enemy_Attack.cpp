@@ -8,16 +8,9 @@
 #include "platform/physics/Physics.h"
 #include "player/Player_Health.h"
 
-void HurtPlayer(Player_Health& health, DamageType type, float amount) {
-    if (type == DamageType::Flat)
-        health.DoTakeFlatDamage(amount, true);
-    else
-        health.DoTakeMaxHealthPercentDamage(amount, true);
-}
-
 void HurtPlayer(Entity& hero, DamageType type, float amount) {
     if (auto* health = hero.GetComponentInParent<Player_Health>())
-        HurtPlayer(*health, type, amount);
+        DoHurtPlayer(*health, type, amount);
 }
 
 bool HitboxTouchesPlayer(const Collider& hitbox, const Entity& hero) {

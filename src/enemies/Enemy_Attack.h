@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "enemies/DamageType.h"
 #include "enemies/EnemyAI_Basic.h"
 #include "platform/engine/Api.h"
 
@@ -14,13 +15,7 @@ class Collider;
 class FirePoint;
 class Player_Health;
 
-enum class DamageType : int { Percent = 0, Flat = 1 };
-VC_ENUM_NAMES(DamageType, "Percent", "Flat");
-
-// Percent: of the hero's maximum health, less its collision reduction; Flat: hit points.
-// Every enemy hit may be dodged.
-void HurtPlayer(Player_Health& health, DamageType type, float amount);
-// The same, for the hero entity (its own Player_Health or one above it).
+// The hero's hurt, for the hero entity (its own Player_Health or one above it).
 void HurtPlayer(Entity& hero, DamageType type, float amount);
 // Whether the box of `hitbox` touches the box of the first collider on the hero or below it.
 bool HitboxTouchesPlayer(const Collider& hitbox, const Entity& hero);

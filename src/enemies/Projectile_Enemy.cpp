@@ -60,7 +60,8 @@ void Projectile_Enemy_Normal::OnTriggerEnter(Collider& other) {
     if (isDestroying) return;
     Entity& e = other.entity();
     if (e.CompareTag("Player")) {
-        if (auto* health = e.GetComponent<Player_Health>()) HurtPlayer(*health, damageType, damage);
+        if (auto* health = e.GetComponent<Player_Health>())
+            DoHurtPlayer(*health, damageType, damage);
         DoDestroySelf(other);
     } else if (e.CompareTag("wall") || e.CompareTag("obstacle")) {
         DoDestroySelf(other);

@@ -98,7 +98,8 @@ def enemy(key, name, body, color, flash, height, radius, windup, components, chi
             "components": [{"type": "Rigidbody", "isKinematic": True, "useGravity": False},
                            {"type": "CapsuleCollider", "isTrigger": True, "radius": radius,
                             "height": height, "center": [0, height / 2, 0]}] + components
-            + ([{"type": "Obstacle_Enemy", "collisionType": "Trigger", "collisionCooldown": 1}]
+            + ([{"type": "Obstacle_Enemy", "collisionType": "Trigger", "collisionCooldown": 1,
+                "damageType": "Percent", "attackDamage": 8}]
                if contact_body and CONTACT_DAMAGE else []),
             "children": [model] + list(children)}
     write("templates/enemies/" + key, root)
@@ -133,7 +134,8 @@ def hitbox(name, pos, size, active=False, contact=False):
     if contact:
         box["enabled"] = False
         if CONTACT_DAMAGE:
-            comps.append({"type": "Obstacle_Enemy", "collisionType": "Trigger", "collisionCooldown": 0.5})
+            comps.append({"type": "Obstacle_Enemy", "collisionType": "Trigger", "collisionCooldown": 0.5,
+                          "damageType": "Percent", "attackDamage": 10})
     return {"name": name, "active": active or contact, "layer": HITBOX_LAYER, "position": pos,
             "components": comps}
 

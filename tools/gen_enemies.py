@@ -255,12 +255,14 @@ def main():
             "projectileTemplate": "templates/enemies/shot_spore"}])
 
     # ---- bosses ----
+    # A boss stays in Attacking while its sequence runs, so each attackInterval is longer than
+    # its longest sequence: otherwise a second attack would start on top of the first.
     # Gardener: a big dark-green box; two swipes and a charge across the room.
     enemy("boss_gardener", "Gardener", {"shape": "Box", "size": [1.8, 2.4, 1.8]}, "#2e6b2e", "#ffe040", 2.4, 0.9,
           0.8,
           [ai("EnemyAI_Basic_Gardener", 120, 40, 1.2, random_start=False, boss=True),
            health("Gardener", 1600, boss=True, chest_id="weapon_thornwand"),
-           {"type": "Boss_Gardener_Attack", "attackInterval": 1.5, "damageType": "Percent", "attackDamage": 10,
+           {"type": "Boss_Gardener_Attack", "attackInterval": 3.0, "damageType": "Percent", "attackDamage": 10,
             "attackRange": 2.6, "attack3ChargeDuration": 1.2,
             "attacks": [boss_entry(0.8, 0.4, colliders=["#SwipeLeft"]),
                         boss_entry(0.8, 0.4, colliders=["#SwipeRight"]),
@@ -275,7 +277,7 @@ def main():
           0.9,
           [ai("EnemyAI_Buddy", 120, 40, 1.4, random_start=False, boss=True),
            health("Buddy", 1500, boss=True, chest_id="ring_dewdrop"),
-           {"type": "Boss_Buddy_Attack", "attackInterval": 1.6, "damageType": "Percent", "attackDamage": 7,
+           {"type": "Boss_Buddy_Attack", "attackInterval": 2.2, "damageType": "Percent", "attackDamage": 7,
             "attackRange": 20, "lobSpreadRange": 2.5, "attackAnimationHitOffset": 0.9,
             "projectileTemplate": "templates/enemies/shot_boss",
             "projectileLobTemplate": "templates/enemies/lob_boss",
@@ -291,7 +293,7 @@ def main():
           "#e8e2d0", "#ff3020", 2.6, 0.8, 0.9,
           [ai("EnemyAI_Boss", 140, 50, 1.2, random_start=False, boss=True),
            health("HeadChef", 2000, boss=True, chest_id="hat_chefhat"),
-           {"type": "Boss_Attack_HeadChef", "attackInterval": 1.5, "damageType": "Percent", "attackDamage": 10,
+           {"type": "Boss_Attack_HeadChef", "attackInterval": 2.2, "damageType": "Percent", "attackDamage": 10,
             "attackRange": 3.0, "projectileTemplate": "templates/enemies/shot_boss",
             "attacks": [boss_entry(0.9, firepoint="#Volley"), boss_entry(1.0, collider="#Breath"),
                         boss_entry(0.9, collider="#Slam")]}]
@@ -306,7 +308,7 @@ def main():
           "#f2a6c8", "#ffffff", 1.6, 1.3, 0.9,
           [ai("EnemyAI_Basic_Desserter", 140, 50, 1.0, random_start=False, boss=True),
            health("Desserter", 1900, boss=True, chest_id="ring_saltgrain"),
-           {"type": "Boss_Desserter_Attack", "attackInterval": 1.5, "damageType": "Percent", "attackDamage": 7,
+           {"type": "Boss_Desserter_Attack", "attackInterval": 2.2, "damageType": "Percent", "attackDamage": 7,
             "attackRange": 20, "lobSpreadRange": 2.5, "attackAnimationHitOffset": 0.9,
             "projectileLobTemplate": "templates/enemies/lob_cake",
             "projectileFanTemplate": "templates/enemies/shot_boss_fan",

@@ -99,7 +99,7 @@ def enemy(key, name, body, color, flash, height, radius, windup, components, chi
                            {"type": "CapsuleCollider", "isTrigger": True, "radius": radius,
                             "height": height, "center": [0, height / 2, 0]}] + components
             + ([{"type": "Obstacle_Enemy", "collisionType": "Trigger", "collisionCooldown": 1,
-                "damageType": "Percent", "attackDamage": 8}]
+                "damageType": "Percent", "attackDamage": 20}]
                if contact_body and CONTACT_DAMAGE else []),
             "children": [model] + list(children)}
     write("templates/enemies/" + key, root)
@@ -135,7 +135,7 @@ def hitbox(name, pos, size, active=False, contact=False):
         box["enabled"] = False
         if CONTACT_DAMAGE:
             comps.append({"type": "Obstacle_Enemy", "collisionType": "Trigger", "collisionCooldown": 0.5,
-                          "damageType": "Percent", "attackDamage": 10})
+                          "damageType": "Percent", "attackDamage": 24})
     return {"name": name, "active": active or contact, "layer": HITBOX_LAYER, "position": pos,
             "components": comps}
 
@@ -182,7 +182,7 @@ def lob_bomb(key, color, distance):
         "name": key, "layer": SHOT_LAYER,
         "components": [{"type": "Rigidbody", "isKinematic": True, "useGravity": False},
                        {"type": "SphereCollider", "isTrigger": True, "radius": 0.2},
-                       {"type": "Projectile_Enemy_LobBomb", "lobForwardDistance": distance, "damage": 4,
+                       {"type": "Projectile_Enemy_LobBomb", "lobForwardDistance": distance, "damage": 10,
                         "damageType": "Percent"},
                        mesh("Sphere", [0.35, 0.35, 0.35], color, emission=color, shadow=False)]})
 
@@ -200,38 +200,38 @@ def boss_entry(delay, duration=0.5, collider=None, colliders=None, firepoint=Non
 
 def main():
     # ---- shots ----
-    shot("shot_seed", "#d8f060", 6.5, 7)             # the ranged enemy's seed
-    shot("shot_spore", "#e890ff", 5.0, 6, size=0.3)  # the pollenator's spore
-    shot("shot_boss", "#ffb020", 6.0, 8, size=0.42)
-    shot("shot_boss_fan", "#ff7070", 5.5, 7, size=0.36)
+    shot("shot_seed", "#d8f060", 9.8, 17)             # the ranged enemy's seed
+    shot("shot_spore", "#e890ff", 7.5, 15, size=0.3)  # the pollenator's spore
+    shot("shot_boss", "#ffb020", 9.0, 19, size=0.42)
+    shot("shot_boss_fan", "#ff7070", 8.2, 17, size=0.36)
     lob_bomb("lob_bomb", "#ff9040", 2.5)
-    lob("lob_boss", "#c06020", 10, burst=4, bomb="lob_bomb")
-    lob("lob_cake", "#f0a0c0", 9)
+    lob("lob_boss", "#c06020", 22, burst=4, bomb="lob_bomb")
+    lob("lob_cake", "#f0a0c0", 20)
 
     # ---- minions ----
     # Walker: a squat green box that walks up and swings.
     enemy("walker", "Walker", {"shape": "Box", "size": [0.9, 1.1, 0.9]}, "#4caf50", "#ffffff", 1.1, 0.45, 0.7,
           [ai("EnemyAI_Basic", 25, 5, 0.8),
-           health("Walker", 110),
-           {"type": "Enemy_Attack_Melee", "attackInterval": 2.2, "damageType": "Percent", "attackDamage": 7,
+           health("Walker", 2000),
+           {"type": "Enemy_Attack_Melee", "attackInterval": 1.6, "damageType": "Percent", "attackDamage": 19,
             "attackRange": 1.5, "attackCollider": "#Swing", "attackAnimationHitOffset": 0.7}]
-          + walker_agent(2.0, 1.5, 0.45),
+          + walker_agent(2.6, 1.5, 0.45),
           children=[hitbox("Swing", [0, 0.6, 0.9], [1.2, 1.2, 1.4])])
     # Beet-saber: a tall purple cone that winds up long, then charges straight ahead.
     enemy("beetsaber", "BeetSaber", {"shape": "Cone", "size": [0.9, 1.5, 0.9]}, "#8e2459", "#ff4040", 1.5, 0.45,
           1.0,
           [ai("EnemyAI_Basic", 30, 6, 1.2),
-           health("BeetSaber", 140),
+           health("BeetSaber", 2200),
            {"type": "Enemy_Attack_Melee_BeetSaber", "attackInterval": 3.5, "damageType": "Percent",
-            "attackDamage": 9, "attackRange": 5.0, "attackAnimationHitOffset": 1.0, "chargeDistance": 7,
+            "attackDamage": 22, "attackRange": 5.0, "attackAnimationHitOffset": 1.0, "chargeDistance": 7,
             "chargeDuration": 1.4}]
           + walker_agent(1.6, 5.0, 0.45), contact_body=True)
     # Ranged: a yellow cylinder that takes short random steps between shots (it wanders).
     enemy("ranged", "Ranged", {"shape": "Cylinder", "size": [0.8, 1.3, 0.8]}, "#d9b22b", "#fff3a0", 1.3, 0.4,
           1.0,
           [ai("EnemyAI_Basic", 25, 5, 0.6),
-           health("Ranged", 90),
-           {"type": "Enemy_Attack_Range", "attackInterval": 2.8, "damageType": "Percent", "attackDamage": 7,
+           health("Ranged", 1500),
+           {"type": "Enemy_Attack_Range", "attackInterval": 2.0, "damageType": "Percent", "attackDamage": 12,
             "attackRange": 12, "projectileTemplate": "templates/enemies/shot_seed"},
            {"type": "Enemy_Movement_Range", "movementMaxDistance": 2.5, "movementSpeed": 1.6,
             "movementInterval": 2}])
@@ -239,9 +239,9 @@ def main():
     enemy("creeper", "Creeper", {"shape": "Sphere", "size": [1.1, 0.7, 1.1]}, "#7a5230", "#ff6a3a", 0.7, 0.55,
           1.0,
           [ai("EnemyAI_Basic_Creeper", 30, 6, 2.0),
-           health("Creeper", 120),
-           {"type": "Enemy_Attack_Range_Creeper", "attackInterval": 4.0, "damageType": "Percent",
-            "attackDamage": 9, "attackRange": 99, "attackDigInAnimationHitOffset": 1.0,
+           health("Creeper", 1800),
+           {"type": "Enemy_Attack_Range_Creeper", "attackInterval": 3.0, "damageType": "Percent",
+            "attackDamage": 20, "attackRange": 99, "attackDigInAnimationHitOffset": 1.0,
             "attackDigOutAnimationHitOffset": 0.84}], contact_body=True)
     # Pollenator: a pink flower-ball that stands still and spits spores.
     enemy("pollenator", "Pollenator", {"shape": "Sphere", "size": [1.0, 1.0, 1.0], "extra": [
@@ -249,9 +249,9 @@ def main():
          "components": [mesh("Cylinder", [1.4, 0.12, 1.4], "#ffd0f0", shadow=False)]}]},
           "#d24fa8", "#ffffff", 1.0, 0.5, 0.6,
           [ai("EnemyAI_Basic_Pollenator", 25, 5, 1.6),
-           health("Pollenator", 80),
-           {"type": "Enemy_Attack_Range_Pollenator", "attackInterval": 2.4, "damageType": "Percent",
-            "attackDamage": 6, "attackRange": 12, "attackAnimationHitOffset": 0.6,
+           health("Pollenator", 1400),
+           {"type": "Enemy_Attack_Range_Pollenator", "attackInterval": 1.7, "damageType": "Percent",
+            "attackDamage": 15, "attackRange": 12, "attackAnimationHitOffset": 0.6,
             "projectileTemplate": "templates/enemies/shot_spore"}])
 
     # ---- bosses ----
@@ -261,8 +261,8 @@ def main():
     enemy("boss_gardener", "Gardener", {"shape": "Box", "size": [1.8, 2.4, 1.8]}, "#2e6b2e", "#ffe040", 2.4, 0.9,
           0.8,
           [ai("EnemyAI_Basic_Gardener", 120, 40, 1.2, random_start=False, boss=True),
-           health("Gardener", 1600, boss=True, chest_id="weapon_thornwand"),
-           {"type": "Boss_Gardener_Attack", "attackInterval": 3.0, "damageType": "Percent", "attackDamage": 10,
+           health("Gardener", 40000, boss=True, chest_id="weapon_thornwand"),
+           {"type": "Boss_Gardener_Attack", "attackInterval": 3.0, "damageType": "Percent", "attackDamage": 24,
             "attackRange": 2.6, "attack3ChargeDuration": 1.2,
             "attacks": [boss_entry(0.8, 0.4, colliders=["#SwipeLeft"]),
                         boss_entry(0.8, 0.4, colliders=["#SwipeRight"]),
@@ -276,8 +276,8 @@ def main():
     enemy("boss_buddy", "Buddy", {"shape": "Sphere", "size": [2.4, 2.2, 2.4]}, "#e07b2a", "#ffffff", 2.2, 1.2,
           0.9,
           [ai("EnemyAI_Buddy", 120, 40, 1.4, random_start=False, boss=True),
-           health("Buddy", 1500, boss=True, chest_id="ring_dewdrop"),
-           {"type": "Boss_Buddy_Attack", "attackInterval": 2.2, "damageType": "Percent", "attackDamage": 7,
+           health("Buddy", 38000, boss=True, chest_id="ring_dewdrop"),
+           {"type": "Boss_Buddy_Attack", "attackInterval": 2.2, "damageType": "Percent", "attackDamage": 12,
             "attackRange": 20, "lobSpreadRange": 2.5, "attackAnimationHitOffset": 0.9,
             "projectileTemplate": "templates/enemies/shot_boss",
             "projectileLobTemplate": "templates/enemies/lob_boss",
@@ -292,8 +292,8 @@ def main():
          "components": [mesh("Cylinder", [1.3, 0.7, 1.3], "#ffffff")]}]},
           "#e8e2d0", "#ff3020", 2.6, 0.8, 0.9,
           [ai("EnemyAI_Boss", 140, 50, 1.2, random_start=False, boss=True),
-           health("HeadChef", 2000, boss=True, chest_id="hat_chefhat"),
-           {"type": "Boss_Attack_HeadChef", "attackInterval": 2.2, "damageType": "Percent", "attackDamage": 10,
+           health("HeadChef", 50000, boss=True, chest_id="hat_chefhat"),
+           {"type": "Boss_Attack_HeadChef", "attackInterval": 2.2, "damageType": "Percent", "attackDamage": 17,
             "attackRange": 3.0, "projectileTemplate": "templates/enemies/shot_boss",
             "attacks": [boss_entry(0.9, firepoint="#Volley"), boss_entry(1.0, collider="#Breath"),
                         boss_entry(0.9, collider="#Slam")]}]
@@ -307,8 +307,8 @@ def main():
         {"name": "Cherry", "position": [0, 1.9, 0], "components": [mesh("Sphere", [0.6, 0.6, 0.6], "#d01030")]}]},
           "#f2a6c8", "#ffffff", 1.6, 1.3, 0.9,
           [ai("EnemyAI_Basic_Desserter", 140, 50, 1.0, random_start=False, boss=True),
-           health("Desserter", 1900, boss=True, chest_id="ring_saltgrain"),
-           {"type": "Boss_Desserter_Attack", "attackInterval": 2.2, "damageType": "Percent", "attackDamage": 7,
+           health("Desserter", 48000, boss=True, chest_id="ring_saltgrain"),
+           {"type": "Boss_Desserter_Attack", "attackInterval": 2.2, "damageType": "Percent", "attackDamage": 12,
             "attackRange": 20, "lobSpreadRange": 2.5, "attackAnimationHitOffset": 0.9,
             "projectileLobTemplate": "templates/enemies/lob_cake",
             "projectileFanTemplate": "templates/enemies/shot_boss_fan",

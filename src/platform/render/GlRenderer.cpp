@@ -26,6 +26,9 @@ namespace {
 
 // ---- shaders ----------------------------------------------------------------------------
 
+// Light is worked out per vertex: the software rasteriser pays for every value it carries
+// to each pixel, and low-poly shapes look the same either way. Emission's w marks floors,
+// which get faint two-unit tiles so movement reads on a plain colour.
 const char* kMeshVs = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -40,44 +43,37 @@ layout(location = 9) in vec4 iColor;
 layout(location = 10) in vec4 iEmission;
 layout(location = 11) in vec4 iTint;
 uniform mat4 uViewProj;
-out vec3 vNormal;
-out vec3 vWorld;
+uniform vec3 uLightDir;
+uniform vec3 uEye;
 out vec4 vColor;
-out vec4 vEmission;
-out vec4 vTint;
+out vec3 vFloor;
 void main() {
     vec4 world = mat4(iModel0, iModel1, iModel2, iModel3) * vec4(aPos, 1.0);
-    vWorld = world.xyz;
-    vNormal = mat3(iNormal0, iNormal1, iNormal2) * aNormal;
-    vColor = iColor;
-    vEmission = iEmission;
-    vTint = iTint;
-    gl_Position = uViewProj * world;
-}
-)";
-
-// Emission's w marks floors, which get faint two-unit tiles so movement reads on a plain colour.
-const char* kMeshFs = R"(#version 330 core
-in vec3 vNormal;
-in vec3 vWorld;
-in vec4 vColor;
-in vec4 vEmission;
-in vec4 vTint;
-uniform vec3 uLightDir;
-out vec4 oColor;
-void main() {
-    vec3 n = normalize(vNormal);
-    if (!gl_FrontFacing) n = -n;
-    vec3 base = mix(vColor.rgb, vTint.rgb, vTint.a);
-    if (vEmission.w > 0.5) {
-        vec2 cell = floor(vWorld.xz * 0.5);
-        base *= 1.0 - 0.05 * mod(cell.x + cell.y, 2.0);
-    }
+    vec3 n = normalize(mat3(iNormal0, iNormal1, iNormal2) * aNormal);
+    // Two-sided shapes turn their lit side to the eye.
+    if (iEmission.w > 0.25 && dot(n, uEye - world.xyz) < 0.0) n = -n;
+    vec3 base = mix(iColor.rgb, iTint.rgb, iTint.a);
     float sun = max(dot(n, uLightDir), 0.0);
     float sky = 0.5 + 0.5 * n.y;
     vec3 ambient = mix(vec3(0.30, 0.27, 0.25), vec3(0.50, 0.54, 0.62), sky);
     vec3 light = ambient + vec3(0.62, 0.58, 0.52) * sun;
-    oColor = vec4(base * light + vEmission.rgb, vColor.a);
+    vColor = vec4(base * light + iEmission.rgb, iColor.a);
+    vFloor = vec3(world.xz * 0.5, iEmission.w > 0.75 ? 1.0 : 0.0);
+    gl_Position = uViewProj * world;
+}
+)";
+
+const char* kMeshFs = R"(#version 330 core
+in vec4 vColor;
+in vec3 vFloor;
+out vec4 oColor;
+void main() {
+    vec3 c = vColor.rgb;
+    if (vFloor.z > 0.5) {
+        vec2 cell = floor(vFloor.xy);
+        c *= 1.0 - 0.05 * mod(cell.x + cell.y, 2.0);
+    }
+    oColor = vec4(c, vColor.a);
 }
 )";
 
@@ -267,11 +263,23 @@ struct GpuMesh {
     bool twoSided = false;
 };
 
-// Capsules of different proportions are different meshes; everything else is scaled.
-int MeshKey(MeshShape shape, float capsuleHeight) {
-    int k = int(shape) * 1000;
-    if (shape == MeshShape::Capsule) k += Mathf::Clamp(int(std::lround(capsuleHeight * 8)), 8, 160);
+// Capsules of different proportions are different meshes; everything else is scaled. Round
+// shapes that cover few pixels use a coarse mesh.
+constexpr float kCapsuleSteps = 8;  // capsule proportions are kept to an eighth
+int MeshKey(MeshShape shape, float capsuleHeight, bool coarse) {
+    int k = (int(shape) << 16) | (coarse ? 1 << 12 : 0);
+    if (shape == MeshShape::Capsule)
+        k |= Mathf::Clamp(int(std::lround(capsuleHeight * kCapsuleSteps)), 8, 160);
     return k;
+}
+MeshShape KeyShape(int key) {
+    return MeshShape(key >> 16);
+}
+bool KeyCoarse(int key) {
+    return key & (1 << 12);
+}
+float KeyCapsuleHeight(int key) {
+    return float(key & 0xfff) / kCapsuleSteps;
 }
 
 struct DrawItem {
@@ -296,7 +304,7 @@ struct RenderSystem::Impl {
     Window* window = nullptr;
     FontAtlas font;
     GLuint meshProgram = 0, blobProgram = 0, particleProgram = 0, uiProgram = 0;
-    GLint meshViewProj = -1, meshLight = -1, blobViewProj = -1, blobHeight = -1;
+    GLint meshViewProj = -1, meshLight = -1, meshEye = -1, blobViewProj = -1, blobHeight = -1;
     GLint particleViewProj = -1, particleRight = -1, particleUp = -1, uiProj = -1, uiAtlas = -1;
     GLuint instanceVbo = 0, cornerVbo = 0, blobVao = 0, blobVbo = 0, particleVao = 0,
            particleVbo = 0, uiVao = 0, uiVbo = 0, atlasTex = 0;
@@ -318,7 +326,7 @@ struct RenderSystem::Impl {
     bool Init(std::string& error);
     GpuMesh& Mesh(int key);
     void DrawWorld(int width, int height);
-    void CollectMeshes(Vector3 cameraPos, Vector3 cameraForward);
+    void CollectMeshes(Vector3 cameraPos, Vector3 cameraForward, float height);
     void DrawMeshGroups(std::vector<DrawItem>& items, bool sorted);
     void DrawBlobs();
     void DrawParticles(const Quaternion& cameraRotation);
@@ -329,7 +337,8 @@ struct RenderSystem::Impl {
     void Shape(const Rect& px, Color c, int mode, float param);
     void Label(const std::string& text, bool bold, ::Text::Align align, const Rect& px,
                float pixelHeight, Color color);
-    void Widget(Entity& e, const Rect& px, float scale, const UiPointer& pointer);
+    // `inWorld`: drawn over the world, where nothing can be dragged.
+    void Widget(Entity& e, const Rect& px, float scale, const UiPointer& pointer, bool inWorld);
     void Icon(const std::string& spriteId, const Rect& px, Color imageColor);
 };
 
@@ -357,6 +366,7 @@ bool RenderSystem::Impl::Init(std::string& error) {
     if (!uiProgram) return false;
     meshViewProj = glGetUniformLocation(meshProgram, "uViewProj");
     meshLight = glGetUniformLocation(meshProgram, "uLightDir");
+    meshEye = glGetUniformLocation(meshProgram, "uEye");
     blobViewProj = glGetUniformLocation(blobProgram, "uViewProj");
     blobHeight = glGetUniformLocation(blobProgram, "uHeight");
     particleViewProj = glGetUniformLocation(particleProgram, "uViewProj");
@@ -425,8 +435,7 @@ bool RenderSystem::Impl::Init(std::string& error) {
 GpuMesh& RenderSystem::Impl::Mesh(int key) {
     auto it = meshes.find(key);
     if (it != meshes.end()) return it->second;
-    auto shape = MeshShape(key / 1000);
-    MeshData data = BuildPrimitive(shape, float(key % 1000) / 8.0f);
+    MeshData data = BuildPrimitive(KeyShape(key), KeyCapsuleHeight(key), KeyCoarse(key));
     GpuMesh m;
     m.count = GLsizei(data.indices.size());
     m.twoSided = data.twoSided;
@@ -453,7 +462,9 @@ GpuMesh& RenderSystem::Impl::Mesh(int key) {
     return meshes.emplace(key, m).first->second;
 }
 
-void RenderSystem::Impl::CollectMeshes(Vector3 cameraPos, Vector3 cameraForward) {
+void RenderSystem::Impl::CollectMeshes(Vector3 cameraPos, Vector3 cameraForward, float height) {
+    // Pixels per world unit at a distance of one.
+    const float pixelsAtOne = height / (2 * std::tan(fovY * kDeg2Rad / 2));
     opaque.clear();
     seeThrough.clear();
     blobs.clear();
@@ -466,16 +477,20 @@ void RenderSystem::Impl::CollectMeshes(Vector3 cameraPos, Vector3 cameraForward)
         Vector3 size = Vector3::Scale(r->size, ls);
         Vector3 centre = pos + rot * Vector3::Scale(r->offset, ls);
 
+        float depth = Vector3::Dot(centre - cameraPos, cameraForward);
+        float extent = std::max({std::fabs(size.x), std::fabs(size.y), std::fabs(size.z)});
+        bool coarse = depth > 0 && extent * pixelsAtOne / depth < 48;
         float capsuleHeight = 2;
         Vector3 meshScale = size;
+        DrawItem item;
         if (r->mesh == MeshShape::Capsule) {
             float width = std::max({std::fabs(size.x), std::fabs(size.z), 1e-4f});
             capsuleHeight = std::max(std::fabs(size.y) / width, 1.0f);
-            int key = MeshKey(MeshShape::Capsule, capsuleHeight);
-            meshScale.y = size.y / (float(key % 1000) / 8.0f);
+            item.key = MeshKey(MeshShape::Capsule, capsuleHeight, coarse);
+            meshScale.y = size.y / KeyCapsuleHeight(item.key);
+        } else {
+            item.key = MeshKey(r->mesh, capsuleHeight, coarse);
         }
-        DrawItem item;
-        item.key = MeshKey(r->mesh, capsuleHeight);
         Mat4 model = Mat4::Trs(centre, rot, meshScale);
         std::copy(model.m.begin(), model.m.end(), item.inst.model);
         // Normals go through the inverse transpose: the rotation over the scale.
@@ -487,13 +502,15 @@ void RenderSystem::Impl::CollectMeshes(Vector3 cameraPos, Vector3 cameraForward)
         std::copy(nm, nm + 9, item.inst.normal);
         const Color& c = r->material.color;
         const Color& e = r->material.emission;
-        const float floorMark = r->mesh == MeshShape::Plane ? 1.0f : 0.0f;
+        const float floorMark = r->mesh == MeshShape::Plane  ? 1.0f
+                                : r->mesh == MeshShape::Quad ? 0.5f
+                                                             : 0.0f;
         const float col[4] = {c.r, c.g, c.b, c.a}, em[4] = {e.r, e.g, e.b, floorMark},
                     tint[4] = {r->tint.r, r->tint.g, r->tint.b, r->tint.a};
         std::copy(col, col + 4, item.inst.color);
         std::copy(em, em + 4, item.inst.emission);
         std::copy(tint, tint + 4, item.inst.tint);
-        item.depth = Vector3::Dot(centre - cameraPos, cameraForward);
+        item.depth = depth;
         (c.a < 0.999f ? seeThrough : opaque).push_back(item);
 
         // One soft blob under each small thing that stands on the floor: the outermost
@@ -519,8 +536,10 @@ void RenderSystem::Impl::DrawMeshGroups(std::vector<DrawItem>& items, bool sorte
         std::sort(items.begin(), items.end(),
                   [](const DrawItem& a, const DrawItem& b) { return a.depth > b.depth; });
     else
-        std::stable_sort(items.begin(), items.end(),
-                         [](const DrawItem& a, const DrawItem& b) { return a.key < b.key; });
+        // Near ones first, so the depth test spares the pixels they hide.
+        std::sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
+            return a.key != b.key ? a.key < b.key : a.depth < b.depth;
+        });
     instances.clear();
     for (const auto& i : items)
         instances.push_back(i.inst);
@@ -617,7 +636,7 @@ void RenderSystem::Impl::DrawWorld(int width, int height) {
                              cam->nearClip, cam->farClip);
     viewProj = proj * view;
 
-    CollectMeshes(camPos, camRot * Vector3::forward());
+    CollectMeshes(camPos, camRot * Vector3::forward(), float(height));
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
@@ -629,6 +648,7 @@ void RenderSystem::Impl::DrawWorld(int width, int height) {
     glUniformMatrix4fv(meshViewProj, 1, GL_FALSE, viewProj.m.data());
     Vector3 light = Vector3{-0.35f, 1.0f, -0.45f}.normalized();
     glUniform3f(meshLight, light.x, light.y, light.z);
+    glUniform3f(meshEye, camPos.x, camPos.y, camPos.z);
     DrawMeshGroups(opaque, false);
 
     glEnable(GL_BLEND);
@@ -700,13 +720,17 @@ void RenderSystem::Impl::Icon(const std::string& spriteId, const Rect& px, Color
             break;
     }
     if (!s.glyph.empty()) {
-        Color g = s.glyphColor;
+        float luminance = 0.3f * c.r + 0.59f * c.g + 0.11f * c.b;
+        Color g = s.hasGlyphColor    ? s.glyphColor
+                  : luminance > 0.6f ? Color{0.12f, 0.14f, 0.2f, 1}
+                                     : Color::white();
         g.a *= imageColor.a;
         Label(s.glyph, true, ::Text::Align::Center, sq, side * 0.62f, g);
     }
 }
 
-void RenderSystem::Impl::Widget(Entity& e, const Rect& px, float scale, const UiPointer& pointer) {
+void RenderSystem::Impl::Widget(Entity& e, const Rect& px, float scale, const UiPointer& pointer,
+                                bool inWorld) {
     auto* button = e.GetComponent<Button>();
     bool pressed = button && pointer.pressed() == button;
     bool disabled = button && !button->interactable;
@@ -734,7 +758,7 @@ void RenderSystem::Impl::Widget(Entity& e, const Rect& px, float scale, const Ui
         Rect fill = inner;
         fill.width *= t;
         Shape(fill, s->fillColor, 0, inner.height / 2);
-        if (s->interactable) {
+        if (s->interactable && !inWorld) {
             float d = px.height * 1.5f;
             Shape({inner.x + inner.width * t - d / 2, px.y + px.height / 2 - d / 2, d, d},
                   {0.95f, 0.96f, 1, 1}, 0, d / 2);
@@ -757,7 +781,7 @@ void RenderSystem::Impl::Widget(Entity& e, const Rect& px, float scale, const Ui
     }
     // Headings read better bold.
     if (auto* t = e.GetComponent<::Text>(); t && t->enabled())
-        Label(t->text, t->fontSize >= 30, t->alignment, px, float(t->fontSize) * scale, t->color);
+        Label(t->text, t->fontSize >= 40, t->alignment, px, float(t->fontSize) * scale, t->color);
 }
 
 void RenderSystem::Impl::BuildUi(Engine& engine, const UiPointer& pointer, int width, int height) {
@@ -784,22 +808,23 @@ void RenderSystem::Impl::BuildUi(Engine& engine, const UiPointer& pointer, int w
             float perPoint = ppu * kWorldUnitsPerPoint * std::fabs(p.e->transform().lossyScale().y);
             Vector2 c = p.at.pixels;
             if (auto* s = p.e->GetComponent<Slider>(); s && s->enabled()) {
-                Rect r{c.x - 75 * perPoint, c.y - 10 * perPoint, 150 * perPoint, 20 * perPoint};
-                Widget(*p.e, r, perPoint, pointer);
+                // A bar a unit wide: about an enemy's width.
+                Rect r{c.x - 50 * perPoint, c.y - 7 * perPoint, 100 * perPoint, 14 * perPoint};
+                Widget(*p.e, r, perPoint, pointer, true);
             } else if (auto* t = p.e->GetComponent<::Text>(); t && t->enabled()) {
                 Rect r{c.x, c.y, 0, 0};  // no wrapping
                 Label(t->text, true, ::Text::Align::Center, r, float(t->fontSize) * perPoint,
                       t->color);
             } else {
-                Rect r{c.x - 50 * perPoint, c.y - 50 * perPoint, 100 * perPoint, 100 * perPoint};
-                Widget(*p.e, r, perPoint, pointer);
+                Rect r{c.x - 25 * perPoint, c.y - 25 * perPoint, 50 * perPoint, 50 * perPoint};
+                Widget(*p.e, r, perPoint, pointer, true);
             }
         }
     }
 
     for (const CanvasLayout& c : LayoutScreen(engine, w, h))
         for (const UiNode& n : c.nodes)
-            Widget(*n.entity, c.space.ToPixels(n.rect), c.space.scale, pointer);
+            Widget(*n.entity, c.space.ToPixels(n.rect), c.space.scale, pointer, false);
 
     // The joystick while a finger holds it: a ring where it went down, the knob where it is.
     if (VirtualJoystick* j = pointer.joystick(); j && j->isPressed()) {
@@ -866,6 +891,7 @@ void RenderSystem::Render() {
     m.stats = {};
     glViewport(0, 0, w, h);
     auto t0 = Clock::now();
+    if (!drawWorld) return;
     m.DrawWorld(w, h);
     if (measurePasses) glFinish();
     auto t1 = Clock::now();

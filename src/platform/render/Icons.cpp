@@ -43,7 +43,8 @@ IconStyle Load(const std::string& id) {
         s.hasColor = Codec<Color>::Read(s.color, *it, ctx);
     if (auto it = j->find("glyph"); it != j->end() && it->is_string())
         s.glyph = it->get<std::string>();
-    if (auto it = j->find("glyphColor"); it != j->end()) Codec<Color>::Read(s.glyphColor, *it, ctx);
+    if (auto it = j->find("glyphColor"); it != j->end())
+        s.hasGlyphColor = Codec<Color>::Read(s.glyphColor, *it, ctx);
     return s;
 }
 

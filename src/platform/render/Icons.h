@@ -14,6 +14,7 @@ struct IconStyle {
     bool hasColor = false;  // false: the image's own colour
     std::string glyph;
     Color glyphColor = Color::white();
+    bool hasGlyphColor = false;  // false: dark on a light shape, white on a dark one
 };
 
 // By sprite id ("icons/skill_heal"); read once, then kept. A broken file is reported once.

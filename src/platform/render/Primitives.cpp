@@ -4,10 +4,9 @@
 
 namespace {
 
-constexpr int kSegments = 20;  // around the vertical axis: round enough, still low-poly
-
 struct Builder {
     MeshData mesh;
+    int segments = 14;  // around the vertical axis: round enough, still low-poly
 
     uint32_t Vertex(Vector3 p, Vector3 n) {
         mesh.vertices.push_back({p.x, p.y, p.z, n.x, n.y, n.z});
@@ -40,14 +39,14 @@ struct Builder {
     };
     void Lathe(const std::vector<ProfilePoint>& profile) {
         uint32_t first = static_cast<uint32_t>(mesh.vertices.size());
-        for (int s = 0; s <= kSegments; ++s) {
-            float a = 2 * kPi * float(s) / kSegments;
+        for (int s = 0; s <= segments; ++s) {
+            float a = 2 * kPi * float(s) / segments;
             float c = std::cos(a), sn = std::sin(a);
             for (const auto& p : profile)
                 Vertex({p.r * c, p.y, p.r * sn}, Vector3{p.nr * c, p.ny, p.nr * sn}.normalized());
         }
         uint32_t rows = static_cast<uint32_t>(profile.size());
-        for (uint32_t s = 0; s < uint32_t(kSegments); ++s)
+        for (uint32_t s = 0; s < uint32_t(segments); ++s)
             for (uint32_t i = 0; i + 1 < rows; ++i) {
                 uint32_t a = first + s * rows + i, b = a + 1;
                 uint32_t c = a + rows, d = c + 1;
@@ -57,11 +56,11 @@ struct Builder {
     void Disk(float y, float radius, float ny) {
         uint32_t centre = Vertex({0, y, 0}, {0, ny, 0});
         uint32_t first = static_cast<uint32_t>(mesh.vertices.size());
-        for (int s = 0; s <= kSegments; ++s) {
-            float a = 2 * kPi * float(s) / kSegments;
+        for (int s = 0; s <= segments; ++s) {
+            float a = 2 * kPi * float(s) / segments;
             Vertex({radius * std::cos(a), y, radius * std::sin(a)}, {0, ny, 0});
         }
-        for (uint32_t s = 0; s < uint32_t(kSegments); ++s)
+        for (uint32_t s = 0; s < uint32_t(segments); ++s)
             Triangle(centre, first + s, first + s + 1);
     }
     // A half sphere's profile from its equator to its pole, centred at height `cy`.
@@ -92,8 +91,10 @@ void Box(Builder& b) {
 
 }  // namespace
 
-MeshData BuildPrimitive(MeshShape shape, float capsuleHeight) {
+MeshData BuildPrimitive(MeshShape shape, float capsuleHeight, bool coarse) {
     Builder b;
+    b.segments = coarse ? 8 : 14;
+    const int rings = coarse ? 5 : 8, capRings = coarse ? 2 : 4;
     switch (shape) {
         case MeshShape::None:
             break;
@@ -102,8 +103,8 @@ MeshData BuildPrimitive(MeshShape shape, float capsuleHeight) {
             break;
         case MeshShape::Sphere: {
             std::vector<Builder::ProfilePoint> p;
-            for (int i = 0; i <= 12; ++i) {
-                float a = -kPi / 2 + kPi * float(i) / 12;
+            for (int i = 0; i <= rings; ++i) {
+                float a = -kPi / 2 + kPi * float(i) / float(rings);
                 p.push_back({0.5f * std::cos(a), 0.5f * std::sin(a), std::cos(a), std::sin(a)});
             }
             b.Lathe(p);
@@ -113,9 +114,9 @@ MeshData BuildPrimitive(MeshShape shape, float capsuleHeight) {
             float half = std::max(capsuleHeight, 1.0f) / 2 - 0.5f;  // centre of each cap
             std::vector<Builder::ProfilePoint> p;
             std::vector<Builder::ProfilePoint> bottom;
-            b.Cap(bottom, -half, -1, 6);
+            b.Cap(bottom, -half, -1, capRings);
             p.assign(bottom.rbegin(), bottom.rend());  // from the bottom pole up
-            b.Cap(p, half, 1, 6);
+            b.Cap(p, half, 1, capRings);
             b.Lathe(p);
             break;
         }

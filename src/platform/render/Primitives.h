@@ -19,4 +19,5 @@ struct MeshData {
 };
 
 // `capsuleHeight` is the capsule's total height over its width (>= 1); other shapes ignore it.
-MeshData BuildPrimitive(MeshShape shape, float capsuleHeight = 2);
+// `coarse` builds round shapes with fewer sides, for things that cover few pixels.
+MeshData BuildPrimitive(MeshShape shape, float capsuleHeight = 2, bool coarse = false);

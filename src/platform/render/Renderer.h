@@ -75,6 +75,7 @@ public:
     const RenderStats& stats() const;
     // Waits for each pass to finish so its time can be told apart (benchmarks only).
     bool measurePasses = false;
+    bool drawWorld = true;  // off: nothing is drawn (a benchmark's baseline)
     bool drawUi = true;
 
 private:

@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "app/AssetCheck.h"
+#include "app/AutoplayBot.h"
 #include "app/DataDir.h"
 #include "app/HeadlessAnswerer.h"
 #include "app/StoreCommand.h"
@@ -15,6 +16,7 @@
 #include "platform/fx/Effects.h"
 #include "platform/nav/Navigation.h"
 #include "platform/physics/Physics.h"
+#include "platform/sdk/AdsSdk.h"
 #include "platform/sdk/SocialSdk.h"
 
 GameApp::~GameApp() {
@@ -74,6 +76,30 @@ bool GameApp::InstallBuildList(Engine& engine, std::string& error) {
     return true;
 }
 
+namespace {
+class EngineClock : public IClock {
+public:
+    explicit EngineClock(const Engine& e) : engine_(e) {}
+    DateTime UtcNow() const override {
+        static const DateTime start = *DateTime::Parse("2026-01-01T00:00:00+00:00");
+        return start.AddSeconds(engine_.time().realtimeSinceStartup);
+    }
+
+private:
+    const Engine& engine_;
+};
+
+std::string SceneNames(const Engine& engine) {
+    std::string out;
+    for (int i = 0;; ++i) {
+        const std::string* n = engine.SceneName(i);
+        if (!n) break;
+        out += (out.empty() ? "" : ", ") + *n;
+    }
+    return out;
+}
+}  // namespace
+
 bool GameApp::Setup(std::string& error) {
     if (!LoadConfig(cl_.configFile, error)) return false;
     auto dir = ResolveDataDir(cl_.dataDir, error);
@@ -87,6 +113,7 @@ bool GameApp::Setup(std::string& error) {
         social["loggedIn"] = false;
     }
     Services::SetSocial(std::make_shared<LocalSocialSdk>(social));
+    Services::SetAds(std::make_shared<LocalAdsSdk>(Services::Setting("ads", Json::object())));
 
     EngineOptions opts;
     opts.headless = cl_.headless;
@@ -110,14 +137,30 @@ bool GameApp::Setup(std::string& error) {
         Log::Info("window opened: " + std::to_string(window_->width()) + "x" +
                   std::to_string(window_->height()) + ", " + window_->rendererName());
     }
-    // Nobody is there to answer the login offer headless or while taking a screenshot; in the
-    // window the player answers it.
-    if (!cl_.autoplay && (cl_.headless || cl_.screenshot)) {
+    if (cl_.headless || cl_.screenshot) {
+        // Headless play and screenshots repeat exactly: the clock starts at a fixed date and
+        // runs with the engine's real-time clock, which they advance by the fixed frame.
+        Services::SetClock(std::make_shared<EngineClock>(*engine_));
+    }
+    if (cl_.autoplay) {
+        BotSettings bot = BotSettings::FromConfig(Services::Setting("bot", Json::object()));
+        bot.runs = cl_.runs.value_or(0);
+        engine_->AddSystem(std::make_unique<AutoplayBot>(bot, opts.seed, [](const Json& line) {
+            std::printf("%s\n", line.dump().c_str());
+            std::fflush(stdout);
+        }));
+    } else if (cl_.headless || cl_.screenshot) {
+        // Nobody is there to answer the login offer headless or while taking a screenshot; in
+        // the window the player answers it.
         std::string answer = Services::Setting("headless.loginOffer", "No").get<std::string>();
         engine_->AddSystem(std::make_unique<HeadlessAnswerer>(answer));
     }
     if (!InstallBuildList(*engine_, error)) return false;
     if (!CheckAllAssets(error)) return false;
+    if (cl_.scene && engine_->SceneIndex(*cl_.scene) < 0) {
+        error = "no scene named '" + *cl_.scene + "' (scenes: " + SceneNames(*engine_) + ")";
+        return false;
+    }
     engine_->AddSceneLoadedListener([](const std::string& name, int index) {
         Log::Info("scene opened: " + name + " (build index " + std::to_string(index) + ")");
     });
@@ -126,7 +169,7 @@ bool GameApp::Setup(std::string& error) {
 
 int GameApp::RunHeadless() {
     Engine& e = *engine_;
-    e.LoadSceneNow(e.SceneIndex("Boot") >= 0 ? "Boot" : "");
+    e.LoadSceneNow(cl_.scene.value_or("Boot"));
     double limit = cl_.maxGameSeconds.value_or(-1);
     while (!e.quitRequested()) {
         if (limit > 0 && e.time().time >= limit) break;
@@ -139,7 +182,7 @@ int GameApp::RunHeadless() {
 
 int GameApp::RunWindowed() {
     Engine& e = *engine_;
-    e.LoadSceneNow(e.SceneIndex("Boot") >= 0 ? "Boot" : "");
+    e.LoadSceneNow(cl_.scene.value_or("Boot"));
     const bool shot = cl_.screenshot.has_value();
     const double limit = cl_.maxGameSeconds.value_or(-1);
     int frames = 0;

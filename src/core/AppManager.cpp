@@ -134,28 +134,26 @@ void AppManager::ResetToInitialValues() {
     worldDurationElapsed = 0;
 }
 
-void AppManager::DoAddLootCore(const SaveLoot& targetLoot) {
+namespace {
+// Adds to every entry of the id, or appends a new entry; the pickup's own record is not kept.
+void MergeLoot(std::vector<SaveLoot>& list, const SaveLoot& loot, Rarity newEntryRarity) {
     bool matched = false;
-    for (auto& l : currentLootCoreCollected) {
-        if (l.loot_id == targetLoot.loot_id) {
-            l.quantity += targetLoot.quantity;
+    for (auto& l : list) {
+        if (l.loot_id == loot.loot_id) {
+            l.quantity += loot.quantity;
             matched = true;
         }
     }
-    if (!matched) currentLootCoreCollected.emplace_back(targetLoot.loot_id, targetLoot.quantity);
+    if (!matched) list.emplace_back(loot.loot_id, loot.quantity, newEntryRarity);
+}
+}  // namespace
+
+void AppManager::DoAddLootCore(const SaveLoot& targetLoot) {
+    MergeLoot(currentLootCoreCollected, targetLoot, Rarity::Common);
 }
 
 void AppManager::DoAddLootEquipment(const SaveLoot& targetLoot) {
-    bool matched = false;
-    for (auto& l : currentLootEquipmentCollected) {
-        if (l.loot_id == targetLoot.loot_id) {
-            l.quantity += targetLoot.quantity;
-            matched = true;
-        }
-    }
-    if (!matched)
-        currentLootEquipmentCollected.emplace_back(targetLoot.loot_id, targetLoot.quantity,
-                                                   targetLoot.rarity);
+    MergeLoot(currentLootEquipmentCollected, targetLoot, targetLoot.rarity);
 }
 
 void AppManager::DoApplyCurrentEquipmentStatsToPlayer() {

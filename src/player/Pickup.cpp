@@ -16,6 +16,8 @@ void Pickup::Awake() {
 }
 
 void Pickup::OnTriggerEnter(Collider& other) {
+    // The hero touches with two colliders in the same step; the first touch takes it.
+    if (auto* own = GetComponent<Collider>(); own && !own->enabled()) return;
     if (other.entity().CompareTag("Player")) DoPickUp(other.entity());
 }
 

@@ -1,5 +1,7 @@
 #include "player/Player_LevelSkills.h"
 
+#include <algorithm>
+
 #include "core/AppManager.h"
 #include "player/LevelSkillEffect.h"
 
@@ -32,8 +34,17 @@ void Player_LevelSkills::OnDestroy() {
 void Player_LevelSkills::GainSkills() {
     // Granting may log and spawn; walk a copy in case a listener edits the list.
     auto saved = AppManager::lastSavedSkillList;
+    if (saved.empty()) return;
     for (const auto& skill : saved)
         GainSkill(skill);
+    // The skills act when first updated; the health they add was already in the saved run,
+    // so put it back once they have.
+    int health = AppManager::playerCurrentHealth;
+    Invoke(
+        [health] {
+            AppManager::playerCurrentHealth = std::min(health, AppManager::playerCurrentMaxHealth);
+        },
+        0.1f, "RestoreSavedHealth");
 }
 
 void Player_LevelSkills::GainSkill(const LevelUpSkill& skill) {

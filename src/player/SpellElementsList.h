@@ -10,8 +10,8 @@ struct SpellElementsList {
     std::string assetName;
     std::vector<SpellElement> spellElementList;
 
-    // The table entry of an element, shared so slots can hold it; null when absent.
-    SpellElementRef DoGetElement(Element e) const;
+    // The first entry of an element, shared so slots can hold it; null for None or when absent.
+    SpellElementRef DoGetSpellElementByElement(Element targetElement) const;
     static const FieldTable<SpellElementsList>& Fields();
 
 private:

@@ -11,6 +11,7 @@
 #include "platform/nav/Navigation.h"
 #include "platform/physics/Physics.h"
 #include "player/Pickup.h"
+#include "player/Player_Attack.h"
 #include "player/Player_ExperiencePoints.h"
 #include "player/Player_Health.h"
 #include "presentation/SoundManager.h"
@@ -118,6 +119,8 @@ void LevelManager::Initialise() {
         }
         if (level) chosen = level->levelRoomTemplate;
     }
+    // The hero holds its fire until the boss has introduced itself.
+    if (currentRoomType_ == RoomType::Boss) DoHoldPlayerAttack();
     if (chosen.empty()) {
         Log::Error("no room could be chosen for room " + std::to_string(A::currentLevelRoomIndex));
     } else if (Entity* room = Instantiate(chosen)) {
@@ -147,7 +150,23 @@ void LevelManager::PlayWorldMusic() {
 }
 
 void LevelManager::Start() {
+    // The hero is placed after this controller, so it may only be found now.
+    if (holdPlayerAttack_) DoHoldPlayerAttack();
     DoSpawn();
+}
+
+void LevelManager::DoHoldPlayerAttack() {
+    FindPlayer();
+    auto* attack = targetPlayer_ ? targetPlayer_->GetComponent<Player_Attack>() : nullptr;
+    holdPlayerAttack_ = !attack;
+    if (attack) attack->canAttack = false;
+}
+
+void LevelManager::DoReleasePlayerAttack() {
+    holdPlayerAttack_ = false;
+    FindPlayer();
+    if (auto* attack = targetPlayer_ ? targetPlayer_->GetComponent<Player_Attack>() : nullptr)
+        attack->canAttack = true;
 }
 
 void LevelManager::DoSpawn() {
@@ -174,6 +193,7 @@ bool LevelManager::DoCheckPointInRoom(Vector3 p) const {
 
 void LevelManager::DoKillEnemy(Entity* target) {
     std::erase_if(enemiesList, [&](const Ref<Entity>& e) { return !e || e.get() == target; });
+    FindPlayer();  // not placed yet when this controller woke
     if (targetPlayer_)
         if (auto* h = targetPlayer_->GetComponent<Player_Health>()) h->DoCheckLifesteal();
     CameraShake::Shake(1, 4, 0, 1);
@@ -392,5 +412,6 @@ VC_REGISTER_COMPONENT(LevelManager) {
         .Op("GainLoot", &LevelManager::GainLoot)
         .Op("SaveRunData", &LevelManager::SaveRunData)
         .Op("OnRunDataLoaded", &LevelManager::OnRunDataLoaded)
-        .Op("DoGoNextRoom", &LevelManager::DoGoNextRoom);
+        .Op("DoGoNextRoom", &LevelManager::DoGoNextRoom)
+        .Op("DoReleasePlayerAttack", &LevelManager::DoReleasePlayerAttack);
 }

@@ -59,6 +59,9 @@ public:
     void GoNextRoom();
     void DoGoNextRoom() { GoNextRoom(); }
     RoomType DoGetCurrentRoomType() const { return currentRoomType_; }
+    // The hero's attack is held in boss rooms; the end of the boss introduction releases it.
+    void DoHoldPlayerAttack();
+    void DoReleasePlayerAttack();
 
 private:
     void PlayWorldMusic();
@@ -69,4 +72,5 @@ private:
     bool isExperienceGained_ = false;
     bool isRunDataSaved_ = false;
     bool leaving_ = false;
+    bool holdPlayerAttack_ = false;
 };

@@ -2,6 +2,8 @@
 
 #include "core/AppManager.h"
 #include "core/GameDataManager.h"
+#include "platform/anim/Animator.h"
+#include "platform/engine/Services.h"
 
 const FieldTable<SaveRunData>& SaveRunData::Fields() {
     using S = SaveRunData;
@@ -96,7 +98,8 @@ void SaveRunData::ApplyToCurrentRun() const {
         // Match the saved entries to the table's own, so used levels stay excluded.
         WorldLevelsList& table = *gdm->worldLevelsData.get();
         table.loadedLevels.clear();
-        for (const auto& saved : loadedWorldLevels) table.loadedLevels.push_back(saved);
+        for (const auto& saved : loadedWorldLevels)
+            table.loadedLevels.push_back(saved);
         table.nextBossIndex = nextBossIndex;
     }
     A::totalLevelRoomCount = totalLevelRoomCount;
@@ -106,22 +109,25 @@ void SaveRunData::ApplyToCurrentRun() const {
         // Slots take the element table's own entry when there is one, so icons and
         // projectile templates are today's.
         SpellElementRef slot;
-        if (gdm && gdm->spellElementsData) slot = gdm->spellElementsData->DoGetElement(currentElements[i].element);
+        if (gdm && gdm->spellElementsData)
+            slot = gdm->spellElementsData->DoGetSpellElementByElement(currentElements[i].element);
         A::currentElements[i] = slot ? slot : std::make_shared<SpellElement>(currentElements[i]);
     }
     A::playerCurrentMaxHealth = A::playerInitialMaxHealth;
     A::playerCurrentHealth = playerCurrentHealth;
     A::playerCurrentEXP = playerCurrentEXP;
-    A::playerCurrentEXPMultiplier = playerCurrentEXPMultiplier;
+    A::playerCurrentEXPMultiplier = 1;
     A::playerCurrentLevel = playerCurrentLevel;
     A::playerCurrentMovementSpeed = static_cast<float>(A::playerInitialMovementSpeed);
     A::playerCurrentAttackDamage = A::playerInitialAttackDamage;
     A::playerCurrentAttackInterval = A::playerInitialAttackInterval;
     A::playerCurrentDodgeChance = A::playerInitialDodgeChance;
     A::playerCurrentCriticalChance = A::playerInitialCriticalChance;
-    A::playerCurrentCriticalDamageBonusPercent = playerCurrentCriticalDamageBonusPercent;
-    A::playerCurrentInstantKillChance = playerCurrentInstantKillChance;
-    A::playerCurrentLifestealPercent = playerCurrentLifestealPercent;
+    // The saved skills are granted again on top of these, so start the values they change from
+    // where a run starts; restoring the saved totals too would count those skills twice.
+    A::playerCurrentCriticalDamageBonusPercent = A::playerInitialCriticalDamageBonusPercent;
+    A::playerCurrentInstantKillChance = 0;
+    A::playerCurrentLifestealPercent = A::playerInitialLifestealPercent;
     A::playerCurrentCollisionReductionPercent = playerCurrentCollisionReductionPercent;
     A::currentLootCoreCollected = currentLootCoreCollected;
     A::currentLootEquipmentCollected = currentLootEquipmentCollected;
@@ -131,10 +137,43 @@ void SaveRunData::ApplyToCurrentRun() const {
     A::hasRevived = hasRevived;
     A::worldDurationElapsed = worldDurationElapsed;
     A::lastSavedSkillList.clear();
-    const LevelUpSkillsList* skills = gdm && gdm->levelSkillData ? gdm->levelSkillData.get() : nullptr;
+    const LevelUpSkillsList* skills =
+        gdm && gdm->levelSkillData ? gdm->levelSkillData.get() : nullptr;
     for (const auto& s : skillList) {
         const LevelUpSkill* def = skills ? skills->DoGetLevelUpSkillByName(s.skillName) : nullptr;
         A::lastSavedSkillList.push_back(def ? *def : s);
     }
     A::isRunDataLoaded = true;
+}
+
+// ---- continue offer -------------------------------------------------------------------------
+
+void GUI_ContinueRun::CheckSavedGame() {
+    if (!Services::store().HasKey(SaveRunData::kKey) || !panelMain) return;
+    panelMain->entity().SetActive(true);
+    panelMain->Play("CONTINUEGAME_APPEAR", 0, 0);
+}
+
+void GUI_ContinueRun::DoContinueRun() {
+    ISettingsStore& store = Services::store();
+    SaveRunData record;
+    std::string text = store.GetString(SaveRunData::kKey, "");
+    std::string err;
+    if (!text.empty() && !ReadFromJsonText(record, text, err))
+        Log::Error("the saved run cannot be read (" + err + "); starting from its defaults");
+    record.ApplyToCurrentRun();
+    store.DeleteKey(SaveRunData::kKey);
+    engine().LoadScene("Game");
+}
+
+void GUI_ContinueRun::DoDeactivate() {
+    Services::store().DeleteKey(SaveRunData::kKey);
+    if (panelMain) panelMain->entity().SetActive(false);
+}
+
+VC_REGISTER_COMPONENT(GUI_ContinueRun) {
+    return ComponentDef<GUI_ContinueRun>("GUI_ContinueRun")
+        .Field("panelMain", &GUI_ContinueRun::panelMain)
+        .Op("DoContinueRun", &GUI_ContinueRun::DoContinueRun)
+        .Op("DoDeactivate", &GUI_ContinueRun::DoDeactivate);
 }

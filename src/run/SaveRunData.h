@@ -7,8 +7,11 @@
 
 #include "core/PlayerData.h"
 #include "core/WorldLevelsList.h"
+#include "platform/engine/Api.h"
 #include "player/LevelUpSkill.h"
 #include "player/SpellElement.h"
+
+class Animator;
 
 struct SaveRunData {
     std::vector<WorldLevel> loadedWorldLevels;
@@ -53,4 +56,14 @@ struct SaveRunData {
     void ApplyToCurrentRun() const;
 
     static const FieldTable<SaveRunData>& Fields();
+};
+
+// The menu's offer to continue a saved run.
+class GUI_ContinueRun : public Component {
+public:
+    Ref<Animator> panelMain;
+    void Start() override { CheckSavedGame(); }
+    void CheckSavedGame();
+    void DoContinueRun();
+    void DoDeactivate();
 };

@@ -96,6 +96,7 @@ TEST_F(BootTest, ReturningPlayerOpensTheMenuAndKeepsTheRecord) {
     store->SetString("istutorialcleared", "TRUE");
     store->SetInt("isvibrationon", 0);
     store->SetFloat("volumelevel", 0.25f);
+    store->SetString("element0", "Earth");
     int instance = GameDataManager::instance->playerData.equipmentList[0].instance_id;
     engine.reset();
 
@@ -108,7 +109,12 @@ TEST_F(BootTest, ReturningPlayerOpensTheMenuAndKeepsTheRecord) {
     EXPECT_EQ(pd.equipmentList[0].instance_id, instance);
     EXPECT_FALSE(AppManager::isVibrationOn);
     EXPECT_FLOAT_EQ(AppManager::volumeLevel, 0.25f);
-    EXPECT_FALSE(AppManager::initialElements[0]);  // the menu reads the element keys itself
+    // The loader leaves the slots alone; the menu's element picker reads the keys.
+    ASSERT_TRUE(AppManager::initialElements[0]);
+    EXPECT_EQ(AppManager::initialElements[0]->element, Element::Earth);
+    EXPECT_EQ(
+        AppManager::initialElements[0],
+        GameDataManager::instance->spellElementsData->DoGetSpellElementByElement(Element::Earth));
 }
 
 TEST_F(BootTest, EmptyListsInAStoredRecordGetTheStartingPiecesAndBuffsAgain) {

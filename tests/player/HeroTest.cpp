@@ -197,13 +197,19 @@ TEST_F(HeroTest, PickupFlightsEndOnTime) {
 TEST_F(HeroTest, EaseOutIconEndsEarlyShortOfItsTarget) {
     Entity* icon = engine->CreateEntity("icon");
     auto* lerp = icon->AddComponent<LerpToPosition2D>();
+    Ref<Entity> iconRef = icon;
     bool ended = false;
-    lerp->DoActivate({0, 0, 0}, {10, 0, 0}, LerpType::LerpEaseOut, 0.5f, [&] { ended = true; });
+    float endX = 0;
+    lerp->DoActivate({0, 0, 0}, {10, 0, 0}, LerpType::LerpEaseOut, 0.5f, [&] {
+        ended = true;
+        endX = iconRef->transform().position().x;
+    });
     engine->RunFrames(26);  // 0.433 s
     EXPECT_FALSE(ended);
     engine->RunFrames(2);  // past 0.45 s
     EXPECT_TRUE(ended);
-    EXPECT_GT(icon->transform().position().x, 9);
+    EXPECT_GT(endX, 9);
+    EXPECT_FALSE(iconRef);  // the icon removes itself when it lands
 }
 
 TEST_F(HeroTest, TouchingAnOrbOnTheFloorPlaysItsReactionButCountsNothing) {

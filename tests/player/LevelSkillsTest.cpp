@@ -70,13 +70,14 @@ TEST_F(LevelSkillsTest, HealStopsAtMaximumAndStackedSkillsApplyTwice) {
 
 TEST_F(LevelSkillsTest, EveryOfferableSkillInTheTableChangesTheRun) {
     auto snapshot = [] {
-        return std::make_tuple(
-            A::playerCurrentAttackDamage, A::playerCurrentAttackInterval,
-            A::playerCurrentLifestealPercent, A::playerCurrentCriticalChance,
-            A::playerCurrentCriticalDamageBonusPercent, A::playerCurrentDodgeChance,
-            A::playerCurrentInstantKillChance, A::playerCurrentHealth, A::playerCurrentMaxHealth,
-            A::playerCurrentEXPMultiplier, A::shotFrontCount, A::shotDiagonalCount,
-            A::shotSideCount, A::shotRearCount, A::shotMultiCount);
+        return std::make_tuple(A::playerCurrentAttackDamage, A::playerCurrentAttackInterval,
+                               A::playerCurrentLifestealPercent, A::playerCurrentCriticalChance,
+                               A::playerCurrentCriticalDamageBonusPercent,
+                               A::playerCurrentDodgeChance, A::playerCurrentInstantKillChance,
+                               A::playerCurrentHealth, A::playerCurrentMaxHealth,
+                               A::playerCurrentEXPMultiplier, A::shotFrontCount,
+                               A::shotDiagonalCount, A::shotSideCount, A::shotRearCount,
+                               A::shotMultiCount, Physics::GetIgnoreLayerCollision(9, 10));
     };
     StartRun(1000, 1000);
     ASSERT_NE(holder(), nullptr);
@@ -117,7 +118,8 @@ TEST_F(LevelSkillsTest, AContinuedRunGetsItsSkillsAgainHalfASecondIn) {
     RunSeconds(0.2);
     EXPECT_EQ(A::shotFrontCount, 3);
     EXPECT_EQ(A::playerCurrentMaxHealth, 1200);
-    EXPECT_EQ(A::playerCurrentHealth, 800);
+    // The saved health already held what the skills once added: it is kept, not raised again.
+    EXPECT_EQ(A::playerCurrentHealth, 600);
     EXPECT_EQ(GainedNames(),
               (std::vector<std::string>{"Twin Shot", "Twin Shot", "Vitality", "Forgotten"}));
     EXPECT_TRUE(log->Contains(LogLevel::Warning, "DoGetLevelUpSkillByName not found = Forgotten"));

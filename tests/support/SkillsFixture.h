@@ -14,6 +14,7 @@
 #include "platform/audio/Audio.h"
 #include "platform/engine/Api.h"
 #include "platform/engine/DataAsset.h"
+#include "platform/physics/Physics.h"
 #include "platform/ui/Widgets.h"
 #include "player/CurrentRoomType.h"
 #include "player/LevelSkillEffect.h"
@@ -32,6 +33,7 @@ protected:
         engine = std::make_unique<Engine>();
         audio = engine->AddSystem(
             std::make_unique<AudioSystem>(std::make_unique<SilentAudioBackend>()));
+        engine->AddSystem(std::make_unique<PhysicsSystem>());
         std::string error;
         table.id = "tables/level_skills";
         table.data = DataAssets::Load<LevelUpSkillsList>(table.id, error);

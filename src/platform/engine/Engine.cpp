@@ -684,6 +684,11 @@ int Engine::SceneIndex(const std::string& name) const {
     return -1;
 }
 
+const std::string* Engine::SceneName(int buildIndex) const {
+    if (buildIndex < 0 || buildIndex >= static_cast<int>(buildList_.size())) return nullptr;
+    return &buildList_[buildIndex].name;
+}
+
 void Engine::LoadScene(const std::string& name) {
     if (SceneIndex(name) < 0) {
         Log::Error("scene '" + name + "' is not in the build list");
@@ -741,23 +746,23 @@ void Engine::RemoveSceneLoadedListener(int id) {
 
 // ---- application events ---------------------------------------------------------------------
 
-void Engine::SendApplicationFocus(bool focus) {
-    std::vector<Ref<Component>> targets;
+std::vector<Ref<Component>> Engine::ActiveComponents() const {
+    std::vector<Ref<Component>> out;
     for (const auto& e : entities_)
         if (e->activeInHierarchy_)
             for (auto& c : e->components_)
-                if (c->isActiveAndEnabled()) targets.push_back(c.get());
-    for (auto& r : targets)
+                if (c->isActiveAndEnabled()) out.push_back(c.get());
+    return out;
+}
+
+void Engine::SendApplicationFocus(bool focus) {
+    // Collected first: a handler may create or destroy entities.
+    for (auto& r : ActiveComponents())
         if (r) r->OnApplicationFocus(focus);
 }
 
 void Engine::SendApplicationPause(bool pause) {
-    std::vector<Ref<Component>> targets;
-    for (const auto& e : entities_)
-        if (e->activeInHierarchy_)
-            for (auto& c : e->components_)
-                if (c->isActiveAndEnabled()) targets.push_back(c.get());
-    for (auto& r : targets)
+    for (auto& r : ActiveComponents())
         if (r) r->OnApplicationPause(pause);
 }
 

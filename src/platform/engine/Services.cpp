@@ -1,5 +1,6 @@
 #include "platform/engine/Services.h"
 
+#include "platform/sdk/AdsSdk.h"
 #include "platform/sdk/SocialSdk.h"
 
 namespace {
@@ -7,6 +8,7 @@ struct State {
     std::shared_ptr<ISettingsStore> store;
     std::shared_ptr<IClock> clock;
     std::shared_ptr<ISocialSdk> social;
+    std::shared_ptr<IAdsSdk> ads;
     Json config = Json::object();
 };
 State& S() {
@@ -40,6 +42,14 @@ ISocialSdk& Services::social() {
 }
 void Services::SetSocial(std::shared_ptr<ISocialSdk> sdk) {
     S().social = std::move(sdk);
+}
+
+IAdsSdk& Services::ads() {
+    if (!S().ads) S().ads = std::make_shared<LocalAdsSdk>(Setting("ads", Json::object()));
+    return *S().ads;
+}
+void Services::SetAds(std::shared_ptr<IAdsSdk> sdk) {
+    S().ads = std::move(sdk);
 }
 
 const Json& Services::config() {

@@ -1,6 +1,6 @@
 #pragma once
 // The platform services chosen at start: the settings store, the device clock, the social
-// network SDK and the game's settings. Tests install doubles.
+// network and advertising SDKs and the game's settings. Tests install doubles.
 
 #include <functional>
 #include <memory>
@@ -10,6 +10,7 @@
 #include "platform/time/DateTime.h"
 
 class ISocialSdk;
+class IAdsSdk;
 
 class Services {
 public:
@@ -22,6 +23,10 @@ public:
 
     static ISocialSdk& social();
     static void SetSocial(std::shared_ptr<ISocialSdk> sdk);
+
+    // The local stand-in from the "ads" settings unless one was installed.
+    static IAdsSdk& ads();
+    static void SetAds(std::shared_ptr<IAdsSdk> sdk);
 
     // Merged settings: assets/config/game.json with --config on top.
     static const Json& config();

@@ -277,6 +277,23 @@ void TemplateLibrary::ValidatePaths(const TemplateNode& scopeRoot,
     }
 }
 
+namespace {
+// The JSON of an asset: defined in memory (tests) or read from its file.
+bool ReadSource(const std::unordered_map<std::string, Json>& defined, const std::string& id,
+                std::string& file, Json& j, std::string& error) {
+    if (auto d = defined.find(id); d != defined.end()) {
+        j = d->second;
+        file = id;
+        return true;
+    }
+    file = AssetPaths::JsonFile(id);
+    auto loaded = LoadJsonFile(file, error);
+    if (!loaded) return false;
+    j = std::move(*loaded);
+    return true;
+}
+}  // namespace
+
 std::shared_ptr<const TemplateNode> TemplateLibrary::Load(const std::string& id,
                                                           std::string& error) {
     if (auto it = templates_.find(id); it != templates_.end()) return it->second;
@@ -284,20 +301,9 @@ std::shared_ptr<const TemplateNode> TemplateLibrary::Load(const std::string& id,
         error = "template '" + id + "' includes itself";
         return nullptr;
     }
-    std::string file = AssetPaths::JsonFile(id);
+    std::string file;
     Json j;
-    if (auto d = defined_.find(id); d != defined_.end()) {
-        j = d->second;
-        file = id;
-    } else {
-        std::string err;
-        auto loaded = LoadJsonFile(file, err);
-        if (!loaded) {
-            error = err;
-            return nullptr;
-        }
-        j = std::move(*loaded);
-    }
+    if (!ReadSource(defined_, id, file, j, error)) return nullptr;
     loading_.push_back(id);
     std::vector<PendingPaths> pending;
     auto* savedPending = g_pendingPaths;
@@ -320,20 +326,9 @@ std::shared_ptr<const TemplateNode> TemplateLibrary::Load(const std::string& id,
 std::shared_ptr<const SceneDefinition> TemplateLibrary::LoadScene(const std::string& id,
                                                                   std::string& error) {
     if (auto it = scenes_.find(id); it != scenes_.end()) return it->second;
-    std::string file = AssetPaths::JsonFile(id);
+    std::string file;
     Json j;
-    if (auto d = definedScenes_.find(id); d != definedScenes_.end()) {
-        j = d->second;
-        file = id;
-    } else {
-        std::string err;
-        auto loaded = LoadJsonFile(file, err);
-        if (!loaded) {
-            error = err;
-            return nullptr;
-        }
-        j = std::move(*loaded);
-    }
+    if (!ReadSource(definedScenes_, id, file, j, error)) return nullptr;
     if (!j.is_object() || !j.contains("entities") || !j["entities"].is_array()) {
         error = file + ": a scene is {\"entities\": [...]}";
         return nullptr;

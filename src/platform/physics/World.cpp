@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <unordered_map>
 
 #include "platform/engine/Entity.h"
 #include "platform/engine/Log.h"
@@ -868,9 +869,49 @@ b2Sweep SweepOf(b2Body* body, const Pose& prev) {
 // wall. Its solid shapes are swept against solid static and kinematic shapes; when one was
 // met on the way, the body goes back to where it touched, keeping its velocity, so that the
 // next step meets the wall as an ordinary contact.
-void World::StopFastBodiesAtWalls() {
-    // Walls are few next to moving bodies: a plain list beats querying the crowded tree.
+namespace {
+// Walls (static and kinematic solids) binned on a coarse grid, so each fast body tests only
+// the walls near its path instead of every one.
+struct WallGrid {
+    static constexpr float kCell = 2.0f;
     std::vector<std::pair<b2Fixture*, b2AABB>> walls;
+    std::unordered_map<int64_t, std::vector<uint32_t>> cells;
+    std::vector<uint32_t> stamp;
+    uint32_t round = 0;
+
+    static int64_t Key(int x, int y) {
+        return (static_cast<int64_t>(x) << 32) ^ static_cast<uint32_t>(y);
+    }
+    static int Cell(float v) { return static_cast<int>(std::floor(v / kCell)); }
+
+    void Add(b2Fixture* f, const b2AABB& box) {
+        uint32_t i = static_cast<uint32_t>(walls.size());
+        walls.push_back({f, box});
+        for (int x = Cell(box.lowerBound.x); x <= Cell(box.upperBound.x); ++x)
+            for (int y = Cell(box.lowerBound.y); y <= Cell(box.upperBound.y); ++y)
+                cells[Key(x, y)].push_back(i);
+    }
+    template <class Fn>
+    void Near(const b2AABB& box, Fn&& fn) {
+        if (stamp.size() < walls.size()) stamp.resize(walls.size(), 0);
+        ++round;
+        for (int x = Cell(box.lowerBound.x); x <= Cell(box.upperBound.x); ++x) {
+            for (int y = Cell(box.lowerBound.y); y <= Cell(box.upperBound.y); ++y) {
+                auto it = cells.find(Key(x, y));
+                if (it == cells.end()) continue;
+                for (uint32_t i : it->second) {
+                    if (stamp[i] == round) continue;
+                    stamp[i] = round;
+                    if (b2TestOverlap(box, walls[i].second)) fn(walls[i].first);
+                }
+            }
+        }
+    }
+};
+}  // namespace
+
+void World::StopFastBodiesAtWalls() {
+    WallGrid grid;
     bool wallsListed = false;
     for (auto& hp : hosts_) {
         Host& h = *hp;
@@ -886,7 +927,7 @@ void World::StopFastBodiesAtWalls() {
             for (auto& other : hosts_) {
                 if (other->type == b2_dynamicBody) continue;
                 for (b2Fixture* g = other->body->GetFixtureList(); g; g = g->GetNext())
-                    if (!g->IsSensor()) walls.push_back({g, g->GetAABB(0)});
+                    if (!g->IsSensor()) grid.Add(g, g->GetAABB(0));
             }
         }
         b2Sweep sweep = SweepOf(body, h.prev);
@@ -900,10 +941,9 @@ void World::StopFastBodiesAtWalls() {
                 f->GetShape()->ComputeAABB(&box, body->GetTransform(), 0);
                 f->GetShape()->ComputeAABB(&prevBox, prevXf, 0);
                 box.Combine(prevBox);
-                for (auto& [g, gBox] : walls) {
-                    if (!b2TestOverlap(box, gBox)) continue;
+                grid.Near(box, [&](b2Fixture* g) {
                     const Slot& G = slots_[SlotOf(g)];
-                    if (!LayersCollide(S.layer, G.layer) || !VerticalOverlap(S, G)) continue;
+                    if (!LayersCollide(S.layer, G.layer) || !VerticalOverlap(S, G)) return;
                     b2Body* other = g->GetBody();
                     b2TOIInput in;
                     in.proxyA.Set(f->GetShape(), 0);
@@ -916,7 +956,7 @@ void World::StopFastBodiesAtWalls() {
                     // Touching from the start (t = 0) is a contact the solver already has.
                     if (out.state == b2TOIOutput::e_touching && out.t > 0 && out.t < first)
                         first = out.t;
-                }
+                });
             }
         }
         if (first < 1) {

@@ -1,0 +1,320 @@
+#include "app/AutoplayBot.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/AppManager.h"
+#include "core/GameDataManager.h"
+#include "online/GUI_Revive.h"
+#include "platform/engine/Api.h"
+#include "platform/input/Joystick.h"
+#include "platform/nav/Navigation.h"
+#include "platform/physics/Physics.h"
+#include "platform/ui/Widgets.h"
+#include "player/Player_ExperiencePoints.h"
+#include "player/Player_Health.h"
+#include "run/GameManager.h"
+#include "run/LevelManager.h"
+#include "run/LevelRoom.h"
+#include "ui/GUI_LevelUpSkills.h"
+#include "ui/GUI_MessageManager.h"
+
+namespace {
+// The bot waits this many frames between two presses, as a person would.
+constexpr int kReactionFrames = 12;
+
+// Skills the bot likes best first: more projectiles, then raw damage and speed.
+const char* const kSkillPreference[] = {
+    "Twin Shot", "Double Cast", "Diagonal Shot", "Side Shot", "Quick Cast", "Power",
+    "Sharp Eye", "Vitality",    "Bloodthirst",   "Agility",   "Headshot",   "Fury",
+    "Rage",      "Second Wind", "Quick Learner", "Rear Shot", "Phase Walk"};
+
+int SkillRank(const std::string& name) {
+    for (size_t i = 0; i < std::size(kSkillPreference); ++i)
+        if (EqualsIgnoreCase(name, kSkillPreference[i])) return static_cast<int>(i);
+    return static_cast<int>(std::size(kSkillPreference));
+}
+}  // namespace
+
+BotSettings BotSettings::FromConfig(const Json& bot) {
+    BotSettings s;
+    if (!bot.is_object()) return s;
+    s.loginOffer = bot.value("loginOffer", s.loginOffer);
+    s.continueSavedRuns = bot.value("continueSavedRuns", s.continueSavedRuns);
+    s.reviveWithVideo = bot.value("reviveWithVideo", s.reviveWithVideo);
+    return s;
+}
+
+AutoplayBot::AutoplayBot(BotSettings settings, uint32_t seed,
+                         std::function<void(const Json&)> onRunFinished)
+    : settings_(std::move(settings)), rng_(seed), onRunFinished_(std::move(onRunFinished)) {}
+
+void AutoplayBot::AfterUpdate() {
+    Engine* e = Engine::Current();
+    if (!e) return;
+    ++framesSinceAction_;
+    TrackRun();
+    HandleDialogs();
+    const std::string& scene = e->activeSceneName();
+    if (scene == "Menu") {
+        Push(0, 0);
+        PlayMenu();
+    } else if (scene == "Game") {
+        if (AnswerRunScreens()) {
+            Push(0, 0);
+            return;
+        }
+        PlayRoom();
+    }
+}
+
+// ---- presses --------------------------------------------------------------------------------
+
+bool AutoplayBot::Press(const std::string& path) {
+    if (framesSinceAction_ < kReactionFrames) return false;
+    Entity* target = Engine::Current()->Find(path);
+    Button* b = target ? target->GetComponent<Button>() : nullptr;
+    if (!b || !b->Click()) return false;
+    framesSinceAction_ = 0;
+    return true;
+}
+
+bool AutoplayBot::PressLabel(Entity* root, const std::string& label) {
+    if (!root || framesSinceAction_ < kReactionFrames) return false;
+    for (Button* b : root->GetComponentsInChildren<Button>()) {
+        Text* t = b->GetComponentInChildren<Text>();
+        if (t && t->text == label && b->Click()) {
+            framesSinceAction_ = 0;
+            return true;
+        }
+    }
+    return false;
+}
+
+void AutoplayBot::HandleDialogs() {
+    GUI_MessageManager* dialog = GUI_MessageManager::instance;
+    if (!dialog || !dialog->isShown() || !dialog->header) return;
+    const std::string& header = dialog->header->text;
+    std::string answer;
+    if (header == "Facebook Login")
+        answer = settings_.loginOffer;
+    else if (header == "Multiple data found")
+        answer = "Current";
+    else
+        answer = dialog->noText ? dialog->noText->text : "No";
+    PressLabel(dialog->panelMain.get(), answer);
+}
+
+// ---- menu -----------------------------------------------------------------------------------
+
+void AutoplayBot::PlayMenu() {
+    Engine* e = Engine::Current();
+    if (settings_.runs > 0 && finishedRuns_ >= settings_.runs) {
+        // Let the run's rewards finish booking, so the store is complete when we stop.
+        GameDataManager* gdm = GameDataManager::instance;
+        if (!gdm || gdm->runningSequenceCount() == 0) e->Quit();
+        return;
+    }
+    if (Entity* panel = e->Find("Canvas/ContinueRun/Panel")) {
+        Press(settings_.continueSavedRuns ? "Canvas/ContinueRun/Panel/ButtonContinue"
+                                          : "Canvas/ContinueRun/Panel/ButtonDecline");
+        (void)panel;
+        return;
+    }
+    Press("Canvas/StartButton");
+}
+
+// ---- run screens ----------------------------------------------------------------------------
+
+bool AutoplayBot::AnswerRunScreens() {
+    Engine* e = Engine::Current();
+    GameManager* gm = GameManager::instance;
+    if (gm && gm->isGameEnded()) {
+        // Watch the rewards for a moment, then go home.
+        if (framesSinceAction_ > 90) {
+            if (!Press("Canvas/PanelVictory/ButtonHome")) Press("Canvas/PanelGameOver/ButtonHome");
+        }
+        return true;
+    }
+    if (auto* revive = e->FindObjectOfType<GUI_Revive>()) {
+        if (revive->currentState == GUI_Revive::State::Reviving) {
+            GameDataManager* gdm = GameDataManager::instance;
+            bool gems = gdm && gdm->playerData.gems >= revive->gemCost;
+            Entity* panel = revive->panelMain.get();
+            if (gems)
+                PressLabel(panel, "Revive (30 gems)") ||
+                    Press("Canvas/ReviveDialog/Panel/ButtonGems");
+            else if (settings_.reviveWithVideo)
+                Press("Canvas/ReviveDialog/Panel/ButtonAds");
+            else
+                Press("Canvas/ReviveDialog/Panel/ButtonNo");
+            return true;
+        }
+        if (revive->currentState != GUI_Revive::State::Playing) return true;
+    }
+    if (auto* choice = e->FindObjectOfType<GUI_LevelUpSkills>()) {
+        if (choice->isOpen()) {
+            int best = -1, bestRank = 1 << 30;
+            for (int i = 0; i < 3; ++i) {
+                auto& s = choice->skills[i];
+                if (!s || !s->entity().activeInHierarchy()) continue;
+                int rank = SkillRank(s->currentSkill.skillName);
+                if (rank < bestRank) {
+                    best = i;
+                    bestRank = rank;
+                }
+            }
+            if (best >= 0 && framesSinceAction_ >= kReactionFrames) {
+                if (auto* b = choice->skills[best]->GetComponent<Button>(); b && b->Click())
+                    framesSinceAction_ = 0;
+            }
+            return true;
+        }
+    }
+    return AppManager::isGamePaused;
+}
+
+// ---- fighting and walking -------------------------------------------------------------------
+
+void AutoplayBot::Push(float h, float v) {
+    Engine* e = Engine::Current();
+    auto* stick = e ? e->FindObjectOfType<VirtualJoystick>() : nullptr;
+    if (!stick) return;
+    if (h == 0 && v == 0)
+        stick->Release();
+    else
+        stick->SetAxes(h, v);
+}
+
+void AutoplayBot::PlayRoom() {
+    Engine* e = Engine::Current();
+    Entity* hero = e->FindWithTag("Player");
+    if (!hero || AppManager::playerCurrentHealth <= 0) {
+        Push(0, 0);
+        return;
+    }
+    Steer(*hero);
+}
+
+void AutoplayBot::WalkTo(Entity& hero, Vector3 target) {
+    Vector3 from = hero.transform().position();
+    Vector3 next = target;
+    if (auto* nav = Engine::Current()->GetSystem<NavigationSystem>(); nav && nav->hasMesh()) {
+        auto path = nav->FindPath(from, target);
+        for (const Vector3& corner : path) {
+            Vector3 d = corner - from;
+            d.y = 0;
+            if (d.magnitude() > 0.4f) {
+                next = corner;
+                break;
+            }
+        }
+        // Past the mesh's end (the exit sits beyond the room), head for the target itself.
+        if (!path.empty() && (path.back() - from).magnitude() < 0.6f) next = target;
+    }
+    Vector3 dir = next - from;
+    dir.y = 0;
+    if (dir.magnitude() < 0.05f) {
+        Push(0, 0);
+        return;
+    }
+    dir = dir.normalized();
+    Push(dir.x, dir.z);
+}
+
+void AutoplayBot::Steer(Entity& hero) {
+    Engine* e = Engine::Current();
+    Vector3 p = hero.transform().position();
+    float dt = Time::deltaTime();
+
+    // Stuck against something while pushing: sidestep for a moment.
+    if (detourSeconds_ > 0) {
+        detourSeconds_ -= dt;
+        Push(detour_.x, detour_.z);
+        lastPosition_ = p;
+        return;
+    }
+
+    Vector3 away;
+    int threats = 0;
+    std::vector<Entity*> enemies = e->FindGameObjectsWithTag("enemy");
+    for (Entity* enemy : enemies) {
+        Vector3 d = p - enemy->transform().position();
+        d.y = 0;
+        float dist = d.magnitude();
+        if (dist < 2.6f && dist > 1e-3f) {
+            away += d / (dist * dist);
+            ++threats;
+        }
+    }
+    for (const auto& ent : e->entities()) {
+        if (ent->layer != 12 || !ent->activeInHierarchy()) continue;
+        Vector3 d = p - ent->transform().position();
+        d.y = 0;
+        float dist = d.magnitude();
+        if (dist < 2.2f && dist > 1e-3f) {
+            away += d / (dist * dist);
+            ++threats;
+        }
+    }
+    if (threats > 0 && away.sqrMagnitude() > 1e-8f) {
+        Vector3 dir = away.normalized();
+        // Do not run into a wall: turn along it instead.
+        RaycastHit hit;
+        if (Physics::Raycast(p + Vector3{0, 0.9f, 0}, dir, hit, 1.5f))
+            dir = Vector3{-dir.z, 0, dir.x};
+        Push(dir.x, dir.z);
+    } else if (!enemies.empty()) {
+        Push(0, 0);  // standing still lets the spells fly
+    } else {
+        LevelManager* lm = LevelManager::instance;
+        LevelRoom* room = lm ? lm->currentLevelRoom() : nullptr;
+        if (room && room->door && room->door->isOpen) {
+            Vector3 exit = room->door->transform().position() + Vector3{0, 0, 1.5f};
+            WalkTo(hero, exit);
+        } else {
+            Push(0, 0);
+        }
+    }
+
+    auto* stick = e->FindObjectOfType<VirtualJoystick>();
+    bool pushing = stick && stick->isPressed();
+    float moved = (p - lastPosition_).magnitude();
+    stuckSeconds_ = pushing && moved < 0.01f ? stuckSeconds_ + dt : 0;
+    if (stuckSeconds_ > 0.6f) {
+        std::uniform_real_distribution<float> angle(0, 2 * kPi);
+        float a = angle(rng_);
+        detour_ = {std::cos(a), 0, std::sin(a)};
+        detourSeconds_ = 0.4f;
+        stuckSeconds_ = 0;
+    }
+    lastPosition_ = p;
+}
+
+// ---- run bookkeeping ------------------------------------------------------------------------
+
+void AutoplayBot::TrackRun() {
+    Engine* e = Engine::Current();
+    if (e->activeSceneName() != "Game") return;
+    if (!inRun_ && AppManager::isTutorialCleared && LevelManager::instance &&
+        LevelManager::instance->DoGetCurrentRoomType() != RoomType::Tutorial) {
+        inRun_ = true;
+        runReported_ = false;
+    }
+    GameManager* gm = GameManager::instance;
+    if (!inRun_ || runReported_ || !gm || !gm->isGameEnded()) return;
+    runReported_ = true;
+    inRun_ = false;
+    ++finishedRuns_;
+    GameDataManager* gdm = GameDataManager::instance;
+    Json line = Json::object();
+    line["run"] = finishedRuns_;
+    line["world"] = AppManager::selectedWorldIndex;
+    line["result"] = gm->panelVictory && gm->panelVictory->activeSelf() ? "victory" : "defeat";
+    line["rooms"] = AppManager::currentLevelRoomIndex;
+    line["gameSeconds"] = std::round(AppManager::worldDurationElapsed * 10.0) / 10.0;
+    line["gold"] = AppManager::goldCoinsEarned;
+    line["heroLevel"] = AppManager::playerCurrentLevel;
+    line["accountLevel"] = gdm ? gdm->playerData.accountLevel + 1 : 0;
+    if (onRunFinished_) onRunFinished_(line);
+}

@@ -1,0 +1,57 @@
+#pragma once
+// The built-in player. It plays the real game through the inputs a person has: it pushes the
+// on-screen joystick and presses the widgets on screen. It boots, answers dialogs, plays the
+// tutorial, starts runs from the menu, stands still to let the spells fly, steps away from
+// what would hurt it, picks skills, takes the revive it can afford and walks through doors.
+
+#include <functional>
+#include <random>
+#include <string>
+
+#include "platform/engine/Engine.h"
+#include "platform/json/Json.h"
+
+class Entity;
+class Button;
+
+struct BotSettings {
+    std::string loginOffer = "No";  // how to answer the boot's login offer
+    bool continueSavedRuns = false;
+    bool reviveWithVideo = true;
+    int runs = 0;  // stop after this many finished runs (0: never)
+    static BotSettings FromConfig(const Json& bot);
+};
+
+class AutoplayBot : public EngineSystem {
+public:
+    // `onRunFinished` receives one JSON line per finished run.
+    AutoplayBot(BotSettings settings, uint32_t seed,
+                std::function<void(const Json&)> onRunFinished);
+
+    void AfterUpdate() override;
+    int finishedRuns() const { return finishedRuns_; }
+
+private:
+    void HandleDialogs();
+    void PlayMenu();
+    void PlayRoom();
+    bool AnswerRunScreens();
+    void Steer(Entity& hero);
+    void WalkTo(Entity& hero, Vector3 target);
+    void Push(float h, float v);
+    void TrackRun();
+    bool Press(const std::string& path);
+    bool PressLabel(Entity* root, const std::string& label);
+
+    BotSettings settings_;
+    std::mt19937 rng_;
+    std::function<void(const Json&)> onRunFinished_;
+    int finishedRuns_ = 0;
+    bool inRun_ = false;
+    bool runReported_ = false;
+    int framesSinceAction_ = 0;
+    Vector3 lastPosition_;
+    float stuckSeconds_ = 0;
+    Vector3 detour_;
+    float detourSeconds_ = 0;
+};

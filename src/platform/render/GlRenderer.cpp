@@ -824,7 +824,7 @@ void RenderSystem::Impl::BuildUi(Engine& engine, const UiPointer& pointer, int w
 
     for (const CanvasLayout& c : LayoutScreen(engine, w, h))
         for (const UiNode& n : c.nodes)
-            Widget(*n.entity, c.space.ToPixels(n.rect), c.space.scale, pointer, false);
+            Widget(*n.entity, c.space.ToPixels(n.rect), c.space.scale * n.scale.y, pointer, false);
 
     // The joystick while a finger holds it: a ring where it went down, the knob where it is.
     if (VirtualJoystick* j = pointer.joystick(); j && j->isPressed()) {

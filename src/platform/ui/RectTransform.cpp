@@ -14,10 +14,11 @@ Rect RectTransform::RectIn(const Rect& parent) const {
     return {px - w * pivot.x, py - h * pivot.y, w, h};
 }
 
-CanvasSpace CanvasSpace::For(Vector2 reference, float width, float height) {
+CanvasSpace CanvasSpace::For(Vector2 reference, float width, float height, float minHeightShare) {
     CanvasSpace s;
     float rw = std::max(reference.x, 1.0f), rh = std::max(reference.y, 1.0f);
-    s.scale = std::max(std::min(width / rw, height / (rh * kMinHeightShare)), 1e-4f);
+    float share = Mathf::Clamp(minHeightShare, 0.1f, 1.0f);
+    s.scale = std::max(std::min(width / rw, height / (rh * share)), 1e-4f);
     s.rect = {0, 0, width / s.scale, height / s.scale};
     return s;
 }
@@ -45,7 +46,8 @@ VC_REGISTER_COMPONENT(RectTransform) {
 VC_REGISTER_COMPONENT(Canvas) {
     return ComponentDef<Canvas>("Canvas")
         .Field("sortOrder", &Canvas::sortOrder)
-        .Field("referenceResolution", &Canvas::referenceResolution);
+        .Field("referenceResolution", &Canvas::referenceResolution)
+        .Field("minHeightShare", &Canvas::minHeightShare);
 }
 
 VC_REGISTER_COMPONENT(GraphicRaycaster) {

@@ -37,6 +37,10 @@ class Canvas : public Component {
 public:
     int sortOrder = 0;
     Vector2 referenceResolution{1080, 1920};
+    // The least share of the reference height the canvas keeps in a wide window. A screen whose
+    // widgets fill the whole height top to bottom (the menu) sets 1 to shrink instead of
+    // overlapping.
+    float minHeightShare = 0.625f;
     static Rect Reference(const Canvas* c) {
         return {0, 0, c ? c->referenceResolution.x : 1080, c ? c->referenceResolution.y : 1920};
     }
@@ -52,7 +56,8 @@ struct CanvasSpace {
     Rect rect;        // the whole canvas in canvas units, bottom-left at (0, 0)
 
     static constexpr float kMinHeightShare = 0.625f;
-    static CanvasSpace For(Vector2 reference, float width, float height);
+    static CanvasSpace For(Vector2 reference, float width, float height,
+                           float minHeightShare = kMinHeightShare);
     // Window pixels with y up from the bottom edge, to canvas units and back.
     Vector2 ToCanvas(Vector2 pixels) const { return pixels / scale; }
     Vector2 ToPixels(Vector2 units) const { return units * scale; }

@@ -10,16 +10,35 @@ bool HasWidget(const Entity& e) {
     return e.GetComponent<Text>() || e.GetComponent<Image>() || e.GetComponent<Slider>();
 }
 
-void LayoutChildren(Entity& parent, const Rect& parentRect, CanvasLayout& out) {
+// Canvas units from a parent's own frame: a widget's scale (an animator's pop) shrinks its
+// rectangle about its pivot, and its children with it.
+struct Frame {
+    Vector2 offset;
+    Vector2 scale{1, 1};
+    Rect Map(const Rect& r) const {
+        return {offset.x + scale.x * r.x, offset.y + scale.y * r.y, scale.x * r.width,
+                scale.y * r.height};
+    }
+};
+
+void LayoutChildren(Entity& parent, const Rect& parentRect, const Frame& frame, CanvasLayout& out) {
     for (Entity* child : parent.transform().children()) {
         if (!child->activeInHierarchy() || child->isDestroying()) continue;
         if (child->GetComponent<Canvas>()) continue;  // its own layer
         Rect r = parentRect;
+        Frame f = frame;
         if (auto* rt = child->GetComponent<RectTransform>()) {
             r = rt->RectIn(parentRect);
-            out.nodes.push_back({child, r});
+            Vector3 ls = child->transform().localScale;
+            Vector2 k{ls.x, ls.y};
+            Vector2 q{r.x + rt->pivot.x * r.width, r.y + rt->pivot.y * r.height};
+            // f(p) = frame(q + k (p - q))
+            f.offset = {frame.offset.x + frame.scale.x * q.x * (1 - k.x),
+                        frame.offset.y + frame.scale.y * q.y * (1 - k.y)};
+            f.scale = {frame.scale.x * k.x, frame.scale.y * k.y};
+            out.nodes.push_back({child, f.Map(r), f.scale});
         }
-        LayoutChildren(*child, r, out);
+        LayoutChildren(*child, r, f, out);
     }
 }
 
@@ -47,10 +66,10 @@ std::vector<CanvasLayout> LayoutScreen(const Engine& engine, float width, float 
         if (!c || !c->isActiveAndEnabled()) continue;
         CanvasLayout layout;
         layout.canvas = c;
-        layout.space = CanvasSpace::For(c->referenceResolution, width, height);
+        layout.space = CanvasSpace::For(c->referenceResolution, width, height, c->minHeightShare);
         auto* ray = e->GetComponent<GraphicRaycaster>();
         layout.takesPointer = ray && ray->isActiveAndEnabled();
-        LayoutChildren(*e, layout.space.rect, layout);
+        LayoutChildren(*e, layout.space.rect, Frame{}, layout);
         out.push_back(std::move(layout));
     }
     std::stable_sort(out.begin(), out.end(), [](const CanvasLayout& a, const CanvasLayout& b) {

@@ -14,7 +14,8 @@
 
 struct UiNode {
     Entity* entity = nullptr;
-    Rect rect;  // canvas units
+    Rect rect;            // canvas units, after scaling
+    Vector2 scale{1, 1};  // the transform scale of the widget and its parents (a panel's pop)
 };
 
 struct CanvasLayout {

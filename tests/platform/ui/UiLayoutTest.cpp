@@ -116,20 +116,54 @@ TEST(RectLayout, NestedWidgetsLayOutInsideTheNearestWidgetAbove) {
     ExpectRect(screen[0].nodes[1].rect, {340, 860, 380, 100});
 }
 
+// A panel popping in scales about its pivot, and what it holds shrinks with it: a fixed-size
+// child keeps its place inside, and its text size follows.
+TEST(RectLayout, AScaledPanelShrinksWithItsChildrenAboutItsPivot) {
+    Engine engine;
+    Entity* canvas = engine.CreateEntity("Canvas");
+    canvas->AddComponent<Canvas>();
+    Entity* panel = engine.CreateEntity("Panel", canvas);
+    auto* prt = panel->AddComponent<RectTransform>();
+    prt->anchorMin = prt->anchorMax = {0, 0};
+    prt->pivot = {0, 0};
+    prt->anchoredPosition = {100, 100};
+    prt->size = {400, 200};
+    panel->transform().localScale = {0.5f, 0.25f, 1};
+    Entity* button = engine.CreateEntity("Button", panel);
+    auto* brt = button->AddComponent<RectTransform>();
+    brt->anchorMin = brt->anchorMax = {1, 1};
+    brt->pivot = {1, 1};
+    brt->size = {100, 40};
+
+    auto screen = LayoutScreen(engine, 1080, 1920);
+    ASSERT_EQ(screen[0].nodes.size(), 2u);
+    ExpectRect(screen[0].nodes[0].rect, {100, 100, 200, 50});
+    ExpectRect(screen[0].nodes[1].rect, {250, 140, 50, 10});
+    EXPECT_FLOAT_EQ(screen[0].nodes[1].scale.y, 0.25f);
+
+    // Scaled back to full size, nothing is left over from the pop.
+    panel->transform().localScale = Vector3::one();
+    screen = LayoutScreen(engine, 1080, 1920);
+    ExpectRect(screen[0].nodes[1].rect, {400, 260, 100, 40});
+}
+
 TEST(RectLayout, TheCanvasFitsPortraitAndLandscapeWindows) {
     struct Case {
         float width, height;
         float scale, unitsWide, unitsTall;
+        float share = CanvasSpace::kMinHeightShare;
     };
     const Case cases[] = {
         {540, 960, 0.5f, 1080, 1920},        // the reference shape
         {1080, 2400, 1, 1080, 2400},         // a taller phone: more room top to bottom
         {1280, 720, 0.6f, 2133.333f, 1200},  // landscape: 1200 units tall, wider
         {1000, 1000, 0.8333f, 1200, 1200},   // square: the height rule decides
+        // A canvas that keeps its whole height shrinks in landscape instead.
+        {1280, 720, 0.375f, 3413.333f, 1920, 1.0f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(int(c.width)) + "x" + std::to_string(int(c.height)));
-        CanvasSpace s = CanvasSpace::For({1080, 1920}, c.width, c.height);
+        CanvasSpace s = CanvasSpace::For({1080, 1920}, c.width, c.height, c.share);
         EXPECT_NEAR(s.scale, c.scale, 1e-3);
         EXPECT_NEAR(s.rect.width, c.unitsWide, 0.1);
         EXPECT_NEAR(s.rect.height, c.unitsTall, 0.1);

@@ -1,14 +1,15 @@
 // A crowded room in the real "Game" scene: 60 enemies of the five minion kinds from their real
 // templates, chasing, wandering, burrowing and shooting at a hero who keeps walking a circle
-// and cannot be hurt and never fires, so the shots keep coming. One iteration is one headless frame: behaviour
-// timers, attack sequences, path agents, enemy shots and lobs, contacts and animators.
-// Target: p99 under 4 ms on one core.
+// and cannot be hurt and never fires, so the shots keep coming. One iteration is one headless
+// frame: behaviour timers, attack sequences, path agents, enemy shots and lobs, contacts and
+// animators. Target: p99 under 4 ms on one core.
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cmath>
 
+#include "GameBench.h"
 #include "StressRoom.h"
 #include "app/GameApp.h"
 #include "core/AppManager.h"
@@ -37,50 +38,16 @@ Json CrowdRoom() {
                                  {"fixedSpawnTargetTemplate",
                                   std::string("templates/enemies/") + kKinds[i % 5]}}}}});
         }
-    auto wall = [](const char* name, Vector3 at, Vector3 size) {
-        return Json{
-            {"name", name},
-            {"tag", "wall"},
-            {"position", {at.x, at.y, at.z}},
-            {"components", {{{"type", "BoxCollider"}, {"size", {size.x, size.y, size.z}}}}}};
-    };
-    Json children = Json::array({
-        {{"name", "Area"},
-         {"position", {0, 3, 2}},
-         {"components",
-          {{{"type", "BoxCollider"},
-            {"enabled", false},
-            {"isTrigger", true},
-            {"size", {24, 6, 36}}}}}},
-        wall("WallWest", {-12.5f, 1.5f, 2}, {1, 3, 38}),
-        wall("WallEast", {12.5f, 1.5f, 2}, {1, 3, 38}),
-        wall("WallSouth", {0, 1.5f, -16.5f}, {26, 3, 1}),
-        wall("WallNorth", {0, 1.5f, 20.5f}, {26, 3, 1}),
-        {{"name", "Spawns"}, {"components", {{{"type", "SpawnPositions"}}}}, {"children", spawns}},
-    });
-    return {{"name", "Crowd"},
-            {"components",
-             {{{"type", "LevelRoom"}, {"room", "#Area"}, {"enemySpawnPositions", "#Spawns"}}}},
-            {"children", children}};
+    return gamebench::Arena("Crowd", spawns);
 }
 
 void BM_EnemyCrowd(benchmark::State& state) {
-    Log::ClearSinks();
-    AppManager::ResetToInitialValues();
-    auto store = MakeMemorySettingsStore();
-    store->SetString("istutorialcleared", "true");
-    Services::SetStore(std::move(store));
-    Services::SetSocial(std::make_shared<LocalSocialSdk>(Json::object()));
-    std::string error;
-    GameApp::LoadConfig(std::nullopt, error);
     Engine engine;
-    GameApp::InstallSystems(engine, true);
-    if (!GameApp::InstallBuildList(engine, error)) {
+    std::string error;
+    if (!gamebench::Boot(engine, error)) {
         state.SkipWithError(error.c_str());
         return;
     }
-    engine.LoadSceneNow("Boot");
-    engine.RunFrames(2);
     TemplateLibrary::Get().Define("bench/crowd", CrowdRoom());
     World& w = GameDataManager::instance->worldLevelsData->worldList[0];
     w.roomType = {RoomType::Normal, RoomType::Normal};

@@ -7,6 +7,7 @@
 
 #include <chrono>
 
+#include "GameBench.h"
 #include "StressRoom.h"
 #include "app/GameApp.h"
 #include "core/AppManager.h"
@@ -29,31 +30,7 @@ Json StormRoom() {
                  {"position", {-9.0 + 2.0 * col, 0, 2.0 + 2.0 * row}},
                  {"components",
                   {{{"type", "SpawnPoint"}, {"fixedSpawnTargetTemplate", "bench/enemy"}}}}});
-    auto wall = [](const char* name, Vector3 at, Vector3 size) {
-        return Json{
-            {"name", name},
-            {"tag", "wall"},
-            {"position", {at.x, at.y, at.z}},
-            {"components", {{{"type", "BoxCollider"}, {"size", {size.x, size.y, size.z}}}}}};
-    };
-    Json children = Json::array({
-        {{"name", "Area"},
-         {"position", {0, 3, 2}},
-         {"components",
-          {{{"type", "BoxCollider"},
-            {"enabled", false},
-            {"isTrigger", true},
-            {"size", {24, 6, 36}}}}}},
-        wall("WallWest", {-12.5f, 1.5f, 2}, {1, 3, 38}),
-        wall("WallEast", {12.5f, 1.5f, 2}, {1, 3, 38}),
-        wall("WallSouth", {0, 1.5f, -16.5f}, {26, 3, 1}),
-        wall("WallNorth", {0, 1.5f, 20.5f}, {26, 3, 1}),
-        {{"name", "Spawns"}, {"components", {{{"type", "SpawnPositions"}}}}, {"children", spawns}},
-    });
-    return {{"name", "Storm"},
-            {"components",
-             {{{"type", "LevelRoom"}, {"room", "#Area"}, {"enemySpawnPositions", "#Spawns"}}}},
-            {"children", children}};
+    return gamebench::Arena("Storm", spawns);
 }
 
 const std::pair<Element, Element> kPairs[] = {{Element::Fire, Element::Fire},
@@ -63,22 +40,12 @@ const std::pair<Element, Element> kPairs[] = {{Element::Fire, Element::Fire},
                                               {Element::Lightning, Element::Earth}};
 
 void BM_VolleyStorm(benchmark::State& state) {
-    Log::ClearSinks();
-    AppManager::ResetToInitialValues();
-    auto store = MakeMemorySettingsStore();
-    store->SetString("istutorialcleared", "true");
-    Services::SetStore(std::move(store));
-    Services::SetSocial(std::make_shared<LocalSocialSdk>(Json::object()));
-    std::string error;
-    GameApp::LoadConfig(std::nullopt, error);
     Engine engine;
-    GameApp::InstallSystems(engine, true);
-    if (!GameApp::InstallBuildList(engine, error)) {
+    std::string error;
+    if (!gamebench::Boot(engine, error)) {
         state.SkipWithError(error.c_str());
         return;
     }
-    engine.LoadSceneNow("Boot");
-    engine.RunFrames(2);
     TemplateLibrary::Get().Define("bench/enemy", Json::parse(R"({
         "name": "Enemy", "tag": "enemy",
         "components": [

@@ -55,6 +55,20 @@ void EnemyAI_Basic::StartAttackIfReady() {
     if (attack && attack->canAttack && attack->isAttackReady) attack->DoAttackPlayer();
 }
 
+bool EnemyAI_Basic::EnterSharedBossState(EnemyState targetState) {
+    if (StaysDying(targetState)) return false;
+    currentState = targetState;
+    if (targetState == EnemyState::Attacking) {
+        StartAttackIfReady();
+        return false;
+    }
+    if (targetState == EnemyState::Dying) {
+        EnterDyingOnce();
+        return false;
+    }
+    return true;
+}
+
 bool EnemyAI_Basic::StaysDying(EnemyState targetState) const {
     // Dying is final: an attack sequence or a movement leg that outlives the enemy would
     // otherwise send the corpse idling, walking and attacking again.

@@ -40,6 +40,9 @@ protected:
     void StartAttackIfReady();
     // The bosses' Dying rule: no repeat every frame, so it runs once.
     void EnterDyingOnce();
+    // The bosses' entry rules that are alike for all four: sets the state, and runs Attacking
+    // and Dying. True when the variant still has its own Idle or Moving rule to run.
+    bool EnterSharedBossState(EnemyState targetState);
     // True when a dying enemy is asked for another state, which it ignores.
     bool StaysDying(EnemyState targetState) const;
 

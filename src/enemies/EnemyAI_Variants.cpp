@@ -42,24 +42,12 @@ void EnemyAI_Basic_Desserter::UpdateState() {
 }
 
 void EnemyAI_Basic_Desserter::DoSetState(EnemyState targetState) {
-    if (StaysDying(targetState)) return;
-    currentState = targetState;
-    switch (targetState) {
-        case EnemyState::Idle:
-            if (animator) animator->SetTrigger("idle");
-            if (auto* a = GetComponent<Boss_Desserter_Attack>()) a->DoDecideNextAttack();
-            break;
-        case EnemyState::Moving:
-            if (animator) animator->SetTrigger("move");
-            break;
-        case EnemyState::Attacking:
-            StartAttackIfReady();
-            break;
-        case EnemyState::Dying:
-            EnterDyingOnce();
-            break;
-        default:
-            break;
+    if (!EnterSharedBossState(targetState)) return;
+    if (targetState == EnemyState::Idle) {
+        if (animator) animator->SetTrigger("idle");
+        if (auto* a = GetComponent<Boss_Desserter_Attack>()) a->DoDecideNextAttack();
+    } else if (targetState == EnemyState::Moving) {
+        if (animator) animator->SetTrigger("move");
     }
 }
 
@@ -75,27 +63,15 @@ void EnemyAI_Basic_Gardener::UpdateState() {
 }
 
 void EnemyAI_Basic_Gardener::DoSetState(EnemyState targetState) {
-    if (StaysDying(targetState)) return;
-    currentState = targetState;
-    switch (targetState) {
-        case EnemyState::Idle:
-            if (animator) {
-                animator->SetTrigger("idle");
-                animator->SetInteger("attackindex", -1);
-            }
-            if (auto* a = GetComponent<Boss_Gardener_Attack>()) a->DoDecideNextAttack();
-            break;
-        case EnemyState::Moving:
-            if (animator) animator->SetTrigger("move");
-            break;
-        case EnemyState::Attacking:
-            StartAttackIfReady();
-            break;
-        case EnemyState::Dying:
-            EnterDyingOnce();
-            break;
-        default:
-            break;
+    if (!EnterSharedBossState(targetState)) return;
+    if (targetState == EnemyState::Idle) {
+        if (animator) {
+            animator->SetTrigger("idle");
+            animator->SetInteger("attackindex", -1);
+        }
+        if (auto* a = GetComponent<Boss_Gardener_Attack>()) a->DoDecideNextAttack();
+    } else if (targetState == EnemyState::Moving) {
+        if (animator) animator->SetTrigger("move");
     }
 }
 
@@ -111,27 +87,15 @@ void EnemyAI_Boss::UpdateState() {
 }
 
 void EnemyAI_Boss::DoSetState(EnemyState targetState) {
-    if (StaysDying(targetState)) return;
-    currentState = targetState;
-    switch (targetState) {
-        case EnemyState::Idle:
-            if (animator) {
-                animator->SetBool("ismoving", false);
-                animator->SetInteger("attackindex", -1);
-            }
-            if (auto* a = GetComponent<Enemy_Attack_Boss>()) a->DoDecideNextAttack();
-            break;
-        case EnemyState::Moving:
-            if (animator) animator->SetBool("ismoving", true);
-            break;
-        case EnemyState::Attacking:
-            StartAttackIfReady();
-            break;
-        case EnemyState::Dying:
-            EnterDyingOnce();
-            break;
-        default:
-            break;
+    if (!EnterSharedBossState(targetState)) return;
+    if (targetState == EnemyState::Idle) {
+        if (animator) {
+            animator->SetBool("ismoving", false);
+            animator->SetInteger("attackindex", -1);
+        }
+        if (auto* a = GetComponent<Enemy_Attack_Boss>()) a->DoDecideNextAttack();
+    } else if (targetState == EnemyState::Moving) {
+        if (animator) animator->SetBool("ismoving", true);
     }
 }
 
@@ -146,21 +110,10 @@ void EnemyAI_Buddy::UpdateState() {
 }
 
 void EnemyAI_Buddy::DoSetState(EnemyState targetState) {
-    if (StaysDying(targetState)) return;
-    currentState = targetState;
-    switch (targetState) {
-        case EnemyState::Idle:
-            if (animator) animator->SetTrigger("idle");
-            if (auto* a = GetComponent<Boss_Buddy_Attack>()) a->DoDecideNextAttack();
-            break;
-        case EnemyState::Attacking:
-            StartAttackIfReady();
-            break;
-        case EnemyState::Dying:
-            EnterDyingOnce();
-            break;
-        default:
-            break;
+    if (!EnterSharedBossState(targetState)) return;
+    if (targetState == EnemyState::Idle) {
+        if (animator) animator->SetTrigger("idle");
+        if (auto* a = GetComponent<Boss_Buddy_Attack>()) a->DoDecideNextAttack();
     }
 }
 

@@ -315,7 +315,8 @@ def main():
             "projectileStraightTemplate": "templates/enemies/shot_boss",
             "attacks": [boss_entry(0.9, firepoint="#Straight"), boss_entry(0.9, firepoint="#Fan"),
                         boss_entry(0.8, firepoint="#Straight")]},
-           {"type": "Enemy_Movement_Range_Desserter", "movementSpeed": 2.5, "xMovement": 4, "zMovement": 6}],
+           # movementSpeed is legs a second here: each leg of the 3 x 5 rectangle takes 1.6 s.
+           {"type": "Enemy_Movement_Range_Desserter", "movementSpeed": 0.625, "xMovement": 3, "zMovement": 5}],
           children=[muzzles("Straight", [0], dist=1.5), muzzles("Fan", [-40, -20, 0, 20, 40], dist=1.5)],
           boss=True)
 

@@ -125,7 +125,12 @@ def free_points(rng, n, taken):
     return pts
 
 
-def room(name, style, kind, rng, enemies=(), gate=True, n_obstacles=4, extra=()):
+# Where a boss stands: far enough from the hero's start, and the corner of the desserter's walk
+# (3 right, 5 back), which stays inside the room from here.
+BOSS_SPOT = (-1.5, 7.0)
+
+
+def room(name, style, kind, rng, enemies=(), gate=True, n_obstacles=4, extra=(), boss_spot=None):
     children = [
         {"name": "Area", "position": [0, 3, 0],
          "components": [{"type": "BoxCollider", "enabled": False, "isTrigger": True, "size": [W, 6, D]}]},
@@ -135,11 +140,12 @@ def room(name, style, kind, rng, enemies=(), gate=True, n_obstacles=4, extra=())
         {"name": "Sign", "position": [-W / 2 + 1.2, 0.05, -D / 2 + 1.2],
          "children": [{"name": "Number", "components": [{"type": "Text", "text": "", "fontSize": 40}]}]},
     ] + walls(style) + gate_and_door(gate)
-    obs, placed = obstacles(rng, style, n_obstacles, [(0.0, -9.0)])
+    keep = [(0.0, -9.0)] + ([boss_spot, (boss_spot[0] + 3, boss_spot[1] - 5)] if boss_spot else [])
+    obs, placed = obstacles(rng, style, n_obstacles, keep)
     if obs:
         children.append({"name": "Obstacles", "children": obs})
     if enemies:
-        pts = free_points(rng, len(enemies), placed + [(0.0, -9.0)])
+        pts = [boss_spot] if boss_spot else free_points(rng, len(enemies), placed + [(0.0, -9.0)])
         children.append(spawns(pts, enemies))
     children += list(extra)
     comp = {"type": "LevelRoom", "room": "#Area", "door": "#Door", "textLevelNumber": "#Sign/Number"}
@@ -198,7 +204,8 @@ def main():
         bosses = []
         for b, boss in enumerate(style["bosses"]):
             rel = "rooms/%s_boss_%d" % (key, b + 1)
-            write(rel, room("Boss_%s_%d" % (key, b + 1), style, "Boss", rng, enemies=[boss], n_obstacles=2))
+            write(rel, room("Boss_%s_%d" % (key, b + 1), style, "Boss", rng, enemies=[boss], n_obstacles=2,
+                            boss_spot=BOSS_SPOT))
             bosses.append({"enabled": True, "roomType": "Boss", "levelRoomTemplate": rel})
         events = []
         for e, ev in enumerate(["basic", "special_1", "special_2", "special_3"]):

@@ -211,6 +211,34 @@ TEST_F(EnemyBehaviourTest, LobTargetsStayInTheirSquareAndDrawEachAxisOnItsOwn) {
     EXPECT_GT(differ, 1900);
 }
 
+TEST_F(EnemyBehaviourTest, TheDesserterWalksItsRectangleOneLegBeforeEachAttack) {
+    Json e = Json::parse(R"({"name": "Desserter", "components": [
+        {"type": "EnemyAI_Basic_Desserter", "enemyType": "Boss", "idleDuration": 100},
+        {"type": "Boss_Desserter_Attack", "attackInterval": 100},
+        {"type": "Enemy_Movement_Range_Desserter", "movementSpeed": 0.5, "xMovement": 3,
+         "zMovement": 5}]})");
+    TemplateLibrary::Get().Define("test/desserter", e);
+    Entity* boss = Instantiate("test/desserter", Vector3{-1, 0, 7}, Quaternion::identity());
+    auto* ai = boss->GetComponent<EnemyAI_Basic>();
+    engine->RunFrames(1);
+    struct Leg {
+        Vector3 end;
+    };
+    // It starts as if its last leg went up: right, down, left, up, and round again.
+    const Leg legs[] = {{{2, 0, 7}}, {{2, 0, 2}}, {{-1, 0, 2}}, {{-1, 0, 7}}, {{2, 0, 7}}};
+    for (const Leg& leg : legs) {
+        ai->DoSetState(EnemyState::Moving);
+        engine->RunFrames(7);  // a leg lasts 1 / movementSpeed = 2 s, eight frames
+        EXPECT_EQ(ai->currentState, EnemyState::Moving);
+        engine->RunFrames(1);
+        EXPECT_EQ(ai->currentState, EnemyState::Attacking);
+        Vector3 at = boss->transform().position();
+        EXPECT_NEAR(at.x, leg.end.x, 1e-4f);
+        EXPECT_NEAR(at.z, leg.end.z, 1e-4f);
+        ai->DoSetState(EnemyState::Idle);
+    }
+}
+
 // ---- lobbed shots -------------------------------------------------------------------------
 
 class LobTest : public EnemyBehaviourTest {

@@ -188,12 +188,12 @@ int GameApp::RunWindowed() {
     int frames = 0;
     while (!e.quitRequested()) {
         window_->PumpEvents(e);
-        if (window_->closeRequested()) {
-            // Closing the window is leaving the app: the game keeps what a phone would keep.
-            e.SendApplicationFocus(false);
-            break;
-        }
+        if (window_->closeRequested()) break;
         if (limit > 0 && e.time().time >= limit) break;
+        if (!shot && window_->suspended()) {
+            window_->WaitWhileSuspended();
+            continue;
+        }
         // Screenshots step at the headless frame time so they show the same moment every time.
         float dt = shot ? e.options().headlessFrameTime
                         : float(std::clamp(window_->lastFrameSeconds(), 0.0, 0.25));

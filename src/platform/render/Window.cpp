@@ -287,6 +287,14 @@ void Window::PumpEvents(Engine& engine) {
                 m.mouseDown = false;
                 m.pointer.Up(screen(), m.ToPixels(ev.button.x, ev.button.y));
                 break;
+            case SDL_MOUSEWHEEL: {
+                int x, y;
+                SDL_GetMouseState(&x, &y);
+                float notches = ev.wheel.preciseY;
+                if (ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+                m.pointer.Wheel(screen(), m.ToPixels(x, y), notches);
+                break;
+            }
             case SDL_CONTROLLERDEVICEADDED:
                 if (SDL_GameController* pad = SDL_GameControllerOpen(ev.cdevice.which)) {
                     m.pads.push_back(pad);

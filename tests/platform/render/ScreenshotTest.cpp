@@ -238,3 +238,18 @@ TEST_F(ScreenshotTest, ARealWindowUnderAVirtualDisplayDrawsTheSame) {
 }
 
 }  // namespace
+
+namespace {
+
+// With nowhere to open a window the game says how to play without one instead of failing
+// somewhere inside the video driver.
+TEST(WindowLaunch, WithNoDisplayTheGameSaysHowToRunHeadless) {
+    TempDir dir;
+    std::string out = RunCommand("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " +
+                                 std::string(VIALCASTER_BINARY) + " --data-dir " + (dir / "data"));
+    EXPECT_NE(out.find("no display found"), std::string::npos) << out;
+    EXPECT_NE(out.find("vialcaster --headless"), std::string::npos) << out;
+    EXPECT_NE(out.find("exit code 1"), std::string::npos) << out;
+}
+
+}  // namespace

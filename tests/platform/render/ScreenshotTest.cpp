@@ -140,10 +140,13 @@ protected:
     Picture Shoot(const std::string& launcher) {
         TempDir dir;
         std::string png = dir / "frame.png";
-        std::string out = RunCommand("VIALCASTER_ASSETS=" + assets.path() + " " + launcher + " " +
-                                     VIALCASTER_BINARY + " --screenshot " + png +
-                                     " --frames 150 --window-size " + std::to_string(kWidth) + "x" +
-                                     std::to_string(kHeight) + " --data-dir " + (dir / "data"));
+        // The GL driver is unloaded at exit, leaving allocations the leak checker of a sanitizer
+        // build cannot name; the in-process tests check our own memory.
+        std::string out =
+            RunCommand("ASAN_OPTIONS=detect_leaks=0 VIALCASTER_ASSETS=" + assets.path() + " " +
+                       launcher + " " + VIALCASTER_BINARY + " --screenshot " + png +
+                       " --frames 150 --window-size " + std::to_string(kWidth) + "x" +
+                       std::to_string(kHeight) + " --data-dir " + (dir / "data"));
         Picture pic;
         int channels = 0;
         uint8_t* data = stbi_load(png.c_str(), &pic.width, &pic.height, &channels, 4);

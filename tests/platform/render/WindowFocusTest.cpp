@@ -11,6 +11,15 @@
 #include "platform/input/Input.h"
 #include "platform/render/Renderer.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+// The GL driver is unloaded when the window closes, leaving what it allocated on opening
+// unreachable and unnamed; that is the driver's, not ours.
+using DriverAllocations = __lsan::ScopedDisabler;
+#else
+struct DriverAllocations {};
+#endif
+
 namespace {
 
 // Writes down what the engine tells components, in order.
@@ -29,7 +38,10 @@ protected:
         WindowOptions o;
         o.vsync = false;
         o.fitDisplay = false;
-        window = Window::Open(o, error);
+        {
+            [[maybe_unused]] DriverAllocations driver;
+            window = Window::Open(o, error);
+        }
         if (!window) GTEST_SKIP() << "no offscreen OpenGL window here: " << error;
         listener = engine.CreateEntity("Listener")->AddComponent<AppListener>();
         window->PumpEvents(engine);  // whatever the driver sent on opening

@@ -74,6 +74,30 @@ bool GameApp::InstallBuildList(Engine& engine, std::string& error) {
     return true;
 }
 
+namespace {
+class EngineClock : public IClock {
+public:
+    explicit EngineClock(const Engine& e) : engine_(e) {}
+    DateTime UtcNow() const override {
+        static const DateTime start = *DateTime::Parse("2026-01-01T00:00:00+00:00");
+        return start.AddSeconds(engine_.time().realtimeSinceStartup);
+    }
+
+private:
+    const Engine& engine_;
+};
+
+std::string SceneNames(const Engine& engine) {
+    std::string out;
+    for (int i = 0;; ++i) {
+        const std::string* n = engine.SceneName(i);
+        if (!n) break;
+        out += (out.empty() ? "" : ", ") + *n;
+    }
+    return out;
+}
+}  // namespace
+
 bool GameApp::Setup(std::string& error) {
     if (!LoadConfig(cl_.configFile, error)) return false;
     auto dir = ResolveDataDir(cl_.dataDir, error);
@@ -94,6 +118,11 @@ bool GameApp::Setup(std::string& error) {
     opts.seed = cl_.seed.value_or(1);
     engine_ = std::make_unique<Engine>(opts);
     InstallSystems(*engine_, cl_.headless);
+    if (cl_.headless) {
+        // Headless play repeats exactly: its clock starts at a fixed date and runs with the
+        // engine's real-time clock, which headless advances by the fixed frame.
+        Services::SetClock(std::make_shared<EngineClock>(*engine_));
+    }
     if (cl_.autoplay) {
         BotSettings bot = BotSettings::FromConfig(Services::Setting("bot", Json::object()));
         bot.runs = cl_.runs.value_or(0);
@@ -107,6 +136,10 @@ bool GameApp::Setup(std::string& error) {
     }
     if (!InstallBuildList(*engine_, error)) return false;
     if (!CheckAllAssets(error)) return false;
+    if (cl_.scene && engine_->SceneIndex(*cl_.scene) < 0) {
+        error = "no scene named '" + *cl_.scene + "' (scenes: " + SceneNames(*engine_) + ")";
+        return false;
+    }
     engine_->AddSceneLoadedListener([](const std::string& name, int index) {
         Log::Info("scene opened: " + name + " (build index " + std::to_string(index) + ")");
     });
@@ -115,7 +148,7 @@ bool GameApp::Setup(std::string& error) {
 
 int GameApp::RunHeadless() {
     Engine& e = *engine_;
-    e.LoadSceneNow(e.SceneIndex("Boot") >= 0 ? "Boot" : "");
+    e.LoadSceneNow(cl_.scene.value_or("Boot"));
     double limit = cl_.maxGameSeconds.value_or(-1);
     while (!e.quitRequested()) {
         if (limit > 0 && e.time().time >= limit) break;

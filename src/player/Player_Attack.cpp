@@ -132,7 +132,7 @@ Sequence Player_Attack::Attack(Ref<Entity>) {
     }
 }
 
-VC_REGISTER_COMPONENT(Player_Attack) {
+ComponentDef<Player_Attack> Player_Attack::Definition() {
     return ComponentDef<Player_Attack>("Player_Attack")
         .Field("spellElementList", &Player_Attack::spellElementList)
         .Field("firepointFront", &Player_Attack::firepointFront)
@@ -141,4 +141,8 @@ VC_REGISTER_COMPONENT(Player_Attack) {
         .Field("firepointRear", &Player_Attack::firepointRear)
         .Field("animator", &Player_Attack::animator)
         .Field("canAttack", &Player_Attack::canAttack);
+}
+
+VC_REGISTER_COMPONENT(Player_Attack) {
+    return Player_Attack::Definition();
 }

@@ -37,7 +37,8 @@ public:
     void Update() override;
 
     void Initialise();
-    Transform* DoFindNearestEnemy() const;
+    static ComponentDef<Player_Attack> Definition();  // fields, for derived attacks too
+    virtual Transform* DoFindNearestEnemy() const;
     virtual void RotateToFaceTarget(Transform& target);
     void DoAttack(Transform* target);
     Sequence Attack(Ref<Entity> target);

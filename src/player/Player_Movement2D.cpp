@@ -5,6 +5,8 @@
 #include "platform/input/Joystick.h"
 #include "platform/physics/Physics.h"
 
+#include <cmath>
+
 namespace {
 float Axis(float a, float speed) {
     return a >= 0.2f ? speed : (a <= -0.2f ? -speed : 0.0f);
@@ -53,6 +55,34 @@ void Projectile2D_Player_Normal::OnTriggerEnter2D(Collider2D& other) {
     }
 }
 
+void Player_Attack2D::Start() {
+    Player_Attack::Start();
+    myRigidbody2D = GetComponent<Rigidbody2D>();
+}
+
+void Player_Attack2D::RotateToFaceTarget(Transform& target) {
+    Vector3 d = target.position() - transform().position();
+    float degrees = std::atan2(d.y, d.x) * 57.29578f - 90.0f;
+    if (myRigidbody2D)
+        myRigidbody2D->SetRotation(degrees);
+    else
+        transform().SetRotation(Quaternion::Euler(0, 0, degrees));
+}
+
+Transform* Player_Attack2D::DoFindNearestEnemy() const {
+    Transform* best = nullptr;
+    float bestDistance = 0;
+    Vector3 here = transform().position();
+    for (Entity* e : engine().FindGameObjectsWithTag("enemy")) {
+        float d = Vector3::Distance(e->transform().position(), here);
+        if (!best || d < bestDistance) {
+            best = &e->transform();
+            bestDistance = d;
+        }
+    }
+    return best;
+}
+
 VC_REGISTER_COMPONENT(Player_Movement2D) {
     return ComponentDef<Player_Movement2D>("Player_Movement2D")
         .Field("joystick", &Player_Movement2D::joystick)
@@ -63,4 +93,8 @@ VC_REGISTER_COMPONENT(Projectile2D_Player_Normal) {
     return ComponentDef<Projectile2D_Player_Normal>("Projectile2D_Player_Normal")
         .Field("movementSpeed", &Projectile2D_Player_Normal::movementSpeed)
         .Field("damage", &Projectile2D_Player_Normal::damage);
+}
+
+VC_REGISTER_COMPONENT(Player_Attack2D) {
+    return ComponentDef<Player_Attack2D>("Player_Attack2D").Inherit(Player_Attack::Definition());
 }

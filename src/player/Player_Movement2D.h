@@ -34,3 +34,15 @@ public:
 private:
     Ref<Entity> target_;
 };
+
+#include "player/Player_Attack.h"
+
+// The flat-plane hero's attack: it turns its 2D body so that its up axis points at the target.
+class Player_Attack2D : public Player_Attack {
+public:
+    Ref<Rigidbody2D> myRigidbody2D;
+    void Start() override;
+    void RotateToFaceTarget(Transform& target) override;
+    // The flat-plane turrets are not in any room's enemy list: aim at the nearest "enemy".
+    Transform* DoFindNearestEnemy() const override;
+};

@@ -684,6 +684,11 @@ int Engine::SceneIndex(const std::string& name) const {
     return -1;
 }
 
+const std::string* Engine::SceneName(int buildIndex) const {
+    if (buildIndex < 0 || buildIndex >= static_cast<int>(buildList_.size())) return nullptr;
+    return &buildList_[buildIndex].name;
+}
+
 void Engine::LoadScene(const std::string& name) {
     if (SceneIndex(name) < 0) {
         Log::Error("scene '" + name + "' is not in the build list");

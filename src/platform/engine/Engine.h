@@ -112,6 +112,7 @@ public:
     };
     void SetBuildList(std::vector<SceneSource> scenes);
     int SceneIndex(const std::string& name) const;
+    const std::string* SceneName(int buildIndex) const;  // null past the list
     // Loads at the end of the current frame; unknown names log an error and do nothing.
     void LoadScene(const std::string& name);
     void LoadScene(int buildIndex);

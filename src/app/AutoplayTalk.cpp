@@ -88,7 +88,10 @@ bool AutoplayTalk::AnswerEventOffer() {
     const char* op = offerChoice_ < 5   ? "DoSelectYes"
                      : offerChoice_ < 8 ? "DoSelectYesWithAds"
                                         : "DoSelectNo";
-    if (PressCalling(dialog->panelChoice.get(), op)) offerAnswered_ = nullptr;
+    if (PressCalling(dialog->panelChoice.get(), op)) {
+        Log::Info(std::string("bot: event offer answered with ") + op);
+        offerAnswered_ = nullptr;
+    }
     return true;
 }
 

@@ -16,7 +16,10 @@ void GUI_SpecialEvent::DoActivate() {
     if (panelMain) panelMain->SetActive(true);
     if (panelChoice) panelChoice->SetActive(true);
     if (buttonResultConfirmation) buttonResultConfirmation->SetActive(false);
-    if (animator) animator->SetBool("show", true);
+    if (animator && animator->isReady()) {
+        restingState_ = animator->GetCurrentAnimatorStateInfo(0).name;
+        animator->SetBool("show", true);
+    }
     if (eventName) eventName->text = currentEvent_->eventName;
     if (eventStory) eventStory->text = currentEvent_->eventStory;
     if (eventCharacter) eventCharacter->sprite = currentEvent_->eventCharacter;
@@ -38,8 +41,12 @@ void GUI_SpecialEvent::DoSelectYes() {
     stage_ = Stage::Turning;
     if (panelChoice) panelChoice->SetActive(false);
     if (animator) animator->SetBool("show", false);
-    // Without a playing animation nothing would ever call for the reply.
-    if (!animator || !animator->isActiveAndEnabled() || !animator->isReady()) ShowReply();
+    // Without a playing animation nothing would ever call for the reply; nor would it when
+    // the choice came before the animation saw the offer open (a press in its first frame).
+    bool sawOffer = animator && animator->isActiveAndEnabled() && animator->isReady() &&
+                    (animator->IsInTransition(0) ||
+                     !animator->GetCurrentAnimatorStateInfo(0).IsName(restingState_));
+    if (!sawOffer) ShowReply();
 }
 
 void GUI_SpecialEvent::DoSelectYesWithAds() {

@@ -49,4 +49,5 @@ private:
     EventResult eventResult_ = EventResult::Neutral;
     bool isConfirmSuccess_ = false;
     Stage stage_ = Stage::Hidden;
+    std::string restingState_;  // the animation's state before the offer opened
 };

@@ -33,9 +33,9 @@ protected:
     }
 
     // Touches the object, lets the dialog open and presses the button calling `op`.
-    void TouchAndPress(Obstacle_Event& ev, const char* op) {
+    void TouchAndPress(Obstacle_Event& ev, const char* op, int readingFrames = 5) {
         ev.OnPlayerEnter(Hero());
-        engine->RunFrames(1);
+        engine->RunFrames(readingFrames);
         ASSERT_EQ(dialog->stage(), GUI_SpecialEvent::Stage::Offer);
         Button* b = ButtonCalling(dialog->panelChoice.get(), op);
         ASSERT_NE(b, nullptr) << op;
@@ -204,6 +204,15 @@ TEST_F(RoomEventTest, AFinishedVideoAlwaysWinsAndPlainOffersWinAboutHalfTheTime)
     }
     EXPECT_GT(good, offers * 4 / 10);
     EXPECT_LT(good, offers * 6 / 10);
+}
+
+TEST_F(RoomEventTest, AYesInTheFrameTheOfferOpensStillGetsItsReply) {
+    Obstacle_Event* ev = Place("fairy");
+    TouchAndPress(*ev, "DoSelectYes", 1);
+    engine->RunFrames(60);
+    EXPECT_EQ(dialog->stage(), GUI_SpecialEvent::Stage::Reply);
+    ButtonCalling(dialog->panelMain.get(), "DoConfirmEventResult")->Click();
+    EXPECT_FALSE(AppManager::isGamePaused);
 }
 
 TEST_F(RoomEventTest, TheBonfireHealsOnTouchWithoutADialog) {

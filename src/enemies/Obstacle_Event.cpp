@@ -83,6 +83,20 @@ void Obstacle_Event::TakeExcessDamage(bool canDodge) {
         health->DoTakeFlatDamage(static_cast<float>(excess), canDodge);
 }
 
+int Obstacle_Event::RaiseMaxHealthAndHeal(float percent) {
+    int a = PercentOf(percent, A::playerCurrentMaxHealth);
+    A::playerCurrentMaxHealth += a;
+    if (Player_Health* health = PlayerHealth()) health->DoHeal(a);
+    return a;
+}
+
+int Obstacle_Event::LowerMaxHealth(float percent, bool canDodge) {
+    int r = PercentOf(percent, A::playerCurrentMaxHealth);
+    A::playerCurrentMaxHealth -= r;
+    TakeExcessDamage(canDodge);
+    return r;
+}
+
 void Obstacle_Event::LogResult(const std::string& text, const std::string& value) {
     Log::Info(entity().name + text + value);
 }
@@ -146,32 +160,24 @@ void Obstacle_Event_Meat::DoGoodResult() {
 }
 
 void Obstacle_Event_Meat::DoBadResult() {
-    int r = PercentOf(maxHealthPercentReduce, A::playerCurrentMaxHealth);
-    A::playerCurrentMaxHealth -= r;
-    TakeExcessDamage(true);
+    LowerMaxHealth(maxHealthPercentReduce, true);
     PlayBadEffects();
 }
 
 void Obstacle_Event_Statue::DoGoodResult() {
-    int a = PercentOf(healthPercentBoost, A::playerCurrentMaxHealth);
-    A::playerCurrentMaxHealth += a;
-    if (Player_Health* health = PlayerHealth()) health->DoHeal(a);
+    int a = RaiseMaxHealthAndHeal(healthPercentBoost);
     LogResult(" maxhealth = +", std::to_string(a));
     PlayGoodEffects();
 }
 
 void Obstacle_Event_Statue::DoBadResult() {
-    int r = PercentOf(healthPercentDeboost, A::playerCurrentMaxHealth);
-    A::playerCurrentMaxHealth -= r;
-    TakeExcessDamage(false);
+    int r = LowerMaxHealth(healthPercentDeboost, false);
     LogResult(" maxhealth = -", std::to_string(r));
     PlayBadEffects();
 }
 
 void Obstacle_Event_Wine::DoGoodResult() {
-    int a = PercentOf(healthPercentBoost, A::playerCurrentMaxHealth);
-    A::playerCurrentMaxHealth += a;
-    if (Player_Health* health = PlayerHealth()) health->DoHeal(a);
+    int a = RaiseMaxHealthAndHeal(healthPercentBoost);
     float s = A::playerCurrentMovementSpeed * movementSpeedPercentBoost / 100.0f;
     A::playerCurrentMovementSpeed += s;
     LogResult(" maxhealth = +", std::to_string(a));
@@ -180,9 +186,7 @@ void Obstacle_Event_Wine::DoGoodResult() {
 }
 
 void Obstacle_Event_Wine::DoBadResult() {
-    int r = PercentOf(healthPercentBoost, A::playerCurrentMaxHealth);
-    A::playerCurrentMaxHealth -= r;
-    TakeExcessDamage(true);
+    int r = LowerMaxHealth(healthPercentBoost, true);
     float s = A::playerCurrentMovementSpeed * movementSpeedPercentBoost / 100.0f;
     A::playerCurrentMovementSpeed -= s;
     LogResult(" maxhealth = -", std::to_string(r));

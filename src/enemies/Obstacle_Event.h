@@ -47,6 +47,10 @@ protected:
     void PlayBadEffects();
     // Hurts the hero by whatever health lies above a lowered maximum.
     void TakeExcessDamage(bool canDodge);
+    // Moves the maximum health by `percent` of itself (healing by as much, or hurting by
+    // what lies above the new maximum); says by how much.
+    int RaiseMaxHealthAndHeal(float percent);
+    int LowerMaxHealth(float percent, bool canDodge);
     void LogResult(const std::string& text, const std::string& value);
 };
 

@@ -97,8 +97,14 @@ TEST_F(TalkTest, OnePressCompletesTheLineTheNextClosesItAndTheAnimationBringsThe
     EXPECT_EQ(Time::timeScale(), 1);
     EXPECT_TRUE(c->myAnim->enabled());
     EXPECT_FALSE(c->isLineShown());
-    // The animation's next event asks for the second line.
-    ASSERT_TRUE(engine->RunUntil([&] { return c->isLineShown(); }, 2));
+    // The animation's next event asks for the second line (the run's first skill choice,
+    // which halts the game too, is taken meanwhile).
+    ASSERT_TRUE(engine->RunUntil(
+        [&] {
+            PickAnySkill();
+            return c->isLineShown();
+        },
+        6));
     EXPECT_EQ(c->currentDialogueIndex, 1);
     EXPECT_EQ(Time::timeScale(), 0);
     // Past the last line nothing more is shown.

@@ -40,7 +40,8 @@ bool AutoplayTalk::Answer() {
     ++framesSincePress_;
     for (Cutscene* c : e->FindObjectsOfType<Cutscene>()) {
         if (!c->isLineShown()) continue;
-        PressCalling(&c->entity(), "DoClickNext");
+        if (PressCalling(&c->entity(), "DoClickNext") && !c->isLineShown())
+            Log::Info("bot: cutscene line closed");
         return true;
     }
     if (auto* story = e->FindObjectOfType<GUI_Story>(); story && story->isShown()) {

@@ -8,11 +8,11 @@
 
 namespace {
 
-// A stand-in enemy that falls over on its own a moment after it appears, so a whole run can be
+// A stand-in enemy that falls over on its own a few seconds after it appears, so a whole run can be
 // played through the talk, offers and friends without a fight.
 class FallsOver : public Component {
 public:
-    float seconds = 1;
+    float seconds = 4;  // long enough for a room's talk to come first, as real fights are
     void Start() override {
         Invoke(
             [this] {
@@ -95,6 +95,10 @@ TEST_F(BotTalkTest, TheBotTalksItsWayThroughTheTutorialAndAWholeWorld) {
     for (const auto& p : audio->played())
         stories += p.clip == "story";
     EXPECT_EQ(stories, 4);
+    int lines = 0;
+    for (const auto& l : log->lines())
+        lines += l.text == "bot: cutscene line closed";
+    EXPECT_EQ(lines, 3 + 2 + 2);  // every line of the three tutorial rooms
 }
 
 TEST_F(BotTalkTest, TheBotAnswersEveryEventOfferWithTheDialogsButtons) {

@@ -18,7 +18,7 @@ const char* UsageText() {
     return "usage: vialcaster [--headless] [--autoplay] [--seed N] [--data-dir DIR] [--config "
            "FILE]\n"
            "                  [--runs N] [--max-game-seconds S] [--screenshot PNG --frames N]\n"
-           "                  [--scene NAME]\n"
+           "                  [--scene NAME] [--window-size WxH]\n"
            "       vialcaster store dump|get KEY|set KEY VALUE --type string|int|float|delete KEY\n"
            "                  [--data-dir DIR]\n"
            "       vialcaster --help | --version\n"
@@ -32,7 +32,9 @@ const char* UsageText() {
            "  --config FILE        JSON settings that override assets/config/game.json\n"
            "  --runs N             with --autoplay: stop after N finished runs\n"
            "  --max-game-seconds S stop after S seconds of game time\n"
-           "  --screenshot PNG     write the last frame to PNG (with --frames N)\n";
+           "  --screenshot PNG     draw N frames (--frames N), write the last one to PNG and\n"
+           "                       exit; SDL_VIDEODRIVER=offscreen needs no display\n"
+           "  --window-size WxH    size of the game window in pixels (default 540x960)\n";
 }
 
 std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args,
@@ -118,12 +120,35 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
             int n = 0;
             if (!ParseNumber(*v, n) || n < 1) return bad(a, *v, "a positive integer");
             cl.frames = n;
+        } else if (a == "--window-size") {
+            auto v = value(a);
+            if (!v) return std::nullopt;
+            size_t x = v->find('x');
+            int w = 0, h = 0;
+            if (x == std::string::npos || !ParseNumber(v->substr(0, x), w) ||
+                !ParseNumber(v->substr(x + 1), h) || w < 64 || h < 64 || w > 16384 || h > 16384)
+                return bad(a, *v, "WIDTHxHEIGHT in pixels, such as 540x960");
+            cl.windowSize = std::pair{w, h};
         } else if (a == "--scene") {
             auto v = value(a);
             if (!v) return std::nullopt;
             cl.scene = *v;
         } else {
             error = "unknown option: " + a + " (see --help)";
+            return std::nullopt;
+        }
+    }
+    if (cl.mode == CommandLine::Mode::Play) {
+        if (cl.screenshot && !cl.frames) {
+            error = "--screenshot needs --frames N (how many frames to draw first)";
+            return std::nullopt;
+        }
+        if (cl.frames && !cl.screenshot) {
+            error = "--frames goes with --screenshot PNG";
+            return std::nullopt;
+        }
+        if (cl.screenshot && cl.headless) {
+            error = "--screenshot draws in the window; it cannot be used with --headless";
             return std::nullopt;
         }
     }

@@ -18,7 +18,8 @@ struct CommandLine {
     std::optional<double> maxGameSeconds;
     std::optional<std::string> screenshot;
     std::optional<int> frames;
-    std::optional<std::string> scene;  // start in this scene instead of the boot scene
+    std::optional<std::pair<int, int>> windowSize;  // width, height in pixels
+    std::optional<std::string> scene;               // start in this scene instead of the boot scene
 
     // `store` tool: the verb and its operands.
     std::string storeVerb;

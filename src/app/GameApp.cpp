@@ -1,5 +1,6 @@
 #include "app/GameApp.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -21,6 +22,7 @@
 
 GameApp::~GameApp() {
     engine_.reset();
+    window_.reset();
     Services::Reset();
 }
 
@@ -120,9 +122,26 @@ bool GameApp::Setup(std::string& error) {
     opts.seed = cl_.seed.value_or(1);
     engine_ = std::make_unique<Engine>(opts);
     InstallSystems(*engine_, cl_.headless);
-    if (cl_.headless) {
-        // Headless play repeats exactly: its clock starts at a fixed date and runs with the
-        // engine's real-time clock, which headless advances by the fixed frame.
+    if (!cl_.headless) {
+        WindowOptions wo;
+        if (cl_.windowSize) {
+            wo.width = cl_.windowSize->first;
+            wo.height = cl_.windowSize->second;
+            wo.fitDisplay = false;
+        }
+        // A screenshot is the same picture however fast the display refreshes.
+        wo.vsync = !cl_.screenshot;
+        window_ = Window::Open(wo, error);
+        if (!window_) return false;
+        auto renderer = RenderSystem::Create(*window_, error);
+        if (!renderer) return false;
+        engine_->AddSystem(std::move(renderer));
+        Log::Info("window opened: " + std::to_string(window_->width()) + "x" +
+                  std::to_string(window_->height()) + ", " + window_->rendererName());
+    }
+    if (cl_.headless || cl_.screenshot) {
+        // Headless play and screenshots repeat exactly: the clock starts at a fixed date and
+        // runs with the engine's real-time clock, which they advance by the fixed frame.
         Services::SetClock(std::make_shared<EngineClock>(*engine_));
     }
     if (cl_.autoplay) {
@@ -132,7 +151,9 @@ bool GameApp::Setup(std::string& error) {
             std::printf("%s\n", line.dump().c_str());
             std::fflush(stdout);
         }));
-    } else {
+    } else if (cl_.headless || cl_.screenshot) {
+        // Nobody is there to answer the login offer headless or while taking a screenshot; in
+        // the window the player answers it.
         std::string answer = Services::Setting("headless.loginOffer", "No").get<std::string>();
         engine_->AddSystem(std::make_unique<HeadlessAnswerer>(answer));
     }
@@ -161,6 +182,41 @@ int GameApp::RunHeadless() {
     return 0;
 }
 
+int GameApp::RunWindowed() {
+    Engine& e = *engine_;
+    e.LoadSceneNow(cl_.scene.value_or("Boot"));
+    const bool shot = cl_.screenshot.has_value();
+    const double limit = cl_.maxGameSeconds.value_or(-1);
+    int frames = 0;
+    while (!e.quitRequested()) {
+        window_->PumpEvents(e);
+        if (window_->closeRequested()) {
+            // Closing the window is leaving the app: the game keeps what a phone would keep.
+            e.SendApplicationFocus(false);
+            break;
+        }
+        if (limit > 0 && e.time().time >= limit) break;
+        // Screenshots step at the headless frame time so they show the same moment every time.
+        float dt = shot ? e.options().headlessFrameTime
+                        : float(std::clamp(window_->lastFrameSeconds(), 0.0, 0.25));
+        e.Frame(dt > 0 ? dt : e.options().headlessFrameTime);
+        if (shot && ++frames >= cl_.frames.value_or(1)) {
+            std::vector<uint8_t> rgba;
+            int w = 0, h = 0;
+            std::string error;
+            if (!window_->ReadPixels(rgba, w, h) || !WritePng(*cl_.screenshot, rgba, w, h, error)) {
+                std::fprintf(
+                    stderr, "vialcaster: %s\n",
+                    error.empty() ? "cannot read the frame back from OpenGL" : error.c_str());
+                return 1;
+            }
+            return 0;
+        }
+        window_->Present(e.targetFrameRate > 0 ? e.targetFrameRate : 60);
+    }
+    return 0;
+}
+
 int GameApp::Run() {
     auto console = std::make_shared<ConsoleLogSink>();
     Log::AddSink(console);
@@ -185,24 +241,27 @@ int GameApp::Run() {
         return code;
     }
     if (!cl_.headless) {
-        const char* display = std::getenv("DISPLAY");
-        const char* wayland = std::getenv("WAYLAND_DISPLAY");
-        bool hasDisplay = (display && *display) || (wayland && *wayland);
-        std::fprintf(stderr,
-                     hasDisplay ? "vialcaster: the game window is not available in this build yet; "
-                                  "run it headless: vialcaster --headless (see --help)\n"
-                                : "vialcaster: no display found; run the game headless with "
-                                  "`vialcaster --headless` (see --help)\n");
-        Log::RemoveSink(console);
-        return 1;
+        auto set = [](const char* name) {
+            const char* v = std::getenv(name);
+            return v && *v;
+        };
+        // SDL_VIDEODRIVER=offscreen draws with no display at all (screenshots on a server).
+        if (!set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("SDL_VIDEODRIVER")) {
+            std::fprintf(stderr,
+                         "vialcaster: no display found; run the game headless with "
+                         "`vialcaster --headless` (see --help)\n");
+            Log::RemoveSink(console);
+            return 1;
+        }
     }
     if (!Setup(error)) {
         std::fprintf(stderr, "vialcaster: %s\n", error.c_str());
         Log::RemoveSink(console);
         return 1;
     }
-    code = RunHeadless();
+    code = cl_.headless ? RunHeadless() : RunWindowed();
     engine_.reset();
+    window_.reset();
     Log::RemoveSink(console);
     return code;
 }

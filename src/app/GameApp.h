@@ -6,6 +6,7 @@
 
 #include "app/CommandLine.h"
 #include "platform/engine/Engine.h"
+#include "platform/render/Renderer.h"
 
 class GameApp {
 public:
@@ -25,6 +26,8 @@ public:
 
 private:
     int RunHeadless();
+    int RunWindowed();
     CommandLine cl_;
+    std::unique_ptr<Window> window_;  // outlives the engine, whose renderer draws into it
     std::unique_ptr<Engine> engine_;
 };

@@ -53,6 +53,10 @@ TEST(Cli, HelpVersionAndBadInputAreOneClearAnswer) {
         {"--max-game-seconds -4", 2, "--max-game-seconds"},
         {fileAsDir.c_str(), 1, "a-file"},
         {"store", 2, "store needs a verb"},
+        {"--screenshot x.png", 2, "--screenshot needs --frames"},
+        {"--frames 3", 2, "--frames goes with --screenshot"},
+        {"--headless --screenshot x.png --frames 3", 2, "cannot be used with --headless"},
+        {"--window-size 540", 2, "--window-size"},
     };
     for (const auto& c : cases) {
         Result r = RunGame(c.args);
@@ -63,7 +67,7 @@ TEST(Cli, HelpVersionAndBadInputAreOneClearAnswer) {
 }
 
 TEST(Cli, WithoutADisplayTheGameSaysHowToRunHeadless) {
-    Result r = RunGame("", "env -u DISPLAY -u WAYLAND_DISPLAY ");
+    Result r = RunGame("", "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ");
     EXPECT_NE(r.code, 0);
     EXPECT_EQ(Lines(r.out), 1) << r.out;
     EXPECT_NE(r.out.find("vialcaster --headless"), std::string::npos) << r.out;

@@ -34,3 +34,18 @@ private:
     bool pressed_ = false;
     Vector2 base_;
 };
+
+// Keys and a gamepad stick steer the same joystick. Their axes are handed over only when they
+// change, so the bot's axes, or a finger on the joystick, keep their say while no key moves.
+class JoystickKeyFeed {
+public:
+    void Feed(VirtualJoystick* joystick, Vector2 axes, bool pointerHolds);
+
+private:
+    Vector2 last_;
+    bool known_ = true;        // false: hand over whatever comes next
+    uint64_t joystickId_ = 0;  // a new joystick (the next room) gets the held keys at once
+};
+
+// WASD and the arrow keys as axes: right and up (the world's forward) are positive.
+Vector2 KeyboardAxes();

@@ -2,14 +2,16 @@
 
 Json Codec<std::map<std::string, TextureRef>>::Write(const std::map<std::string, TextureRef>& m) {
     Json j = Json::object();
-    for (const auto& [k, v] : m) j[k] = Codec<TextureRef>::Write(v);
+    for (const auto& [k, v] : m)
+        j[k] = Codec<TextureRef>::Write(v);
     return j;
 }
 
 bool Codec<std::map<std::string, TextureRef>>::Read(std::map<std::string, TextureRef>& m,
-                                                      const Json& j, ReadContext& ctx) {
+                                                    const Json& j, ReadContext& ctx) {
     if (!j.is_object()) {
-        ctx.Problem(std::string("expected {\"property\": \"texture id\"}, found ") + JsonTypeName(j));
+        ctx.Problem(std::string("expected {\"property\": \"texture id\"}, found ") +
+                    JsonTypeName(j));
         return false;
     }
     std::map<std::string, TextureRef> out;

@@ -7,9 +7,20 @@ Rect RectTransform::RectIn(const Rect& parent) const {
     float h = (ay1 - ay0) + size.y;
     if (anchorMin.x == anchorMax.x) w = size.x;
     if (anchorMin.y == anchorMax.y) h = size.y;
-    // The anchor reference is the middle of the anchor box, placed by the pivot.
-    float cx = (ax0 + ax1) / 2 + anchoredPosition.x, cy = (ay0 + ay1) / 2 + anchoredPosition.y;
-    return {cx - w * pivot.x, cy - h * pivot.y, w, h};
+    // The pivot names both the point of the anchor box the widget hangs from and the point of
+    // the widget that hangs there, so a stretched widget keeps its edges on the anchors.
+    float px = ax0 + (ax1 - ax0) * pivot.x + anchoredPosition.x;
+    float py = ay0 + (ay1 - ay0) * pivot.y + anchoredPosition.y;
+    return {px - w * pivot.x, py - h * pivot.y, w, h};
+}
+
+CanvasSpace CanvasSpace::For(Vector2 reference, float width, float height, float minHeightShare) {
+    CanvasSpace s;
+    float rw = std::max(reference.x, 1.0f), rh = std::max(reference.y, 1.0f);
+    float share = Mathf::Clamp(minHeightShare, 0.1f, 1.0f);
+    s.scale = std::max(std::min(width / rw, height / (rh * share)), 1e-4f);
+    s.rect = {0, 0, width / s.scale, height / s.scale};
+    return s;
 }
 
 Rect RectTransform::WorldRect(const Rect& canvas) const {
@@ -35,7 +46,10 @@ VC_REGISTER_COMPONENT(RectTransform) {
 VC_REGISTER_COMPONENT(Canvas) {
     return ComponentDef<Canvas>("Canvas")
         .Field("sortOrder", &Canvas::sortOrder)
-        .Field("referenceResolution", &Canvas::referenceResolution);
+        .Field("referenceResolution", &Canvas::referenceResolution)
+        .Field("minHeightShare", &Canvas::minHeightShare);
 }
 
-VC_REGISTER_COMPONENT(GraphicRaycaster) { return ComponentDef<GraphicRaycaster>("GraphicRaycaster"); }
+VC_REGISTER_COMPONENT(GraphicRaycaster) {
+    return ComponentDef<GraphicRaycaster>("GraphicRaycaster");
+}

@@ -3,14 +3,19 @@
 // reference canvas (scaled to the window). Anchors are fractions of the parent rectangle
 // (0,0 bottom-left, 1,1 top-right); with equal min and max anchors the widget has a fixed
 // `size` placed at `anchoredPosition` from the anchor point; with different anchors it
-// stretches, `size` then growing or shrinking it. `pivot` is the widget's own reference point.
+// stretches, `size` then growing or shrinking it. `pivot` is the widget's own reference point:
+// it sits at `anchoredPosition` from the point of the anchor box that the pivot names, so a
+// stretched widget with pivot (0, 0) starts at the anchor box's corner.
 
 #include "platform/engine/Api.h"
 
 struct Rect {
     float x = 0, y = 0, width = 0, height = 0;  // bottom-left corner and size
-    bool Contains(Vector2 p) const { return p.x >= x && p.x <= x + width && p.y >= y && p.y <= y + height; }
+    bool Contains(Vector2 p) const {
+        return p.x >= x && p.x <= x + width && p.y >= y && p.y <= y + height;
+    }
     Vector2 center() const { return {x + width / 2, y + height / 2}; }
+    bool operator==(const Rect&) const = default;
 };
 
 class RectTransform : public Component {
@@ -32,10 +37,35 @@ class Canvas : public Component {
 public:
     int sortOrder = 0;
     Vector2 referenceResolution{1080, 1920};
+    // The least share of the reference height the canvas keeps in a wide window. A screen whose
+    // widgets fill the whole height top to bottom (the menu) sets 1 to shrink instead of
+    // overlapping.
+    float minHeightShare = 0.625f;
     static Rect Reference(const Canvas* c) {
         return {0, 0, c ? c->referenceResolution.x : 1080, c ? c->referenceResolution.y : 1920};
     }
 };
 
-// Pointer input reaches a canvas's widgets only while this is enabled.
+// How a canvas sits in a window of width x height pixels. The canvas is at least the
+// reference width wide and at least 5/8 of the reference height tall (1200 units of the
+// 1920): a portrait window shows the layout as designed, growing along its longer side, and a
+// landscape window shows it larger than a plain fit would, with panels centred in up to 1200
+// units of height still inside. Anchors always reach the window's edges.
+struct CanvasSpace {
+    float scale = 1;  // window pixels per canvas unit
+    Rect rect;        // the whole canvas in canvas units, bottom-left at (0, 0)
+
+    static constexpr float kMinHeightShare = 0.625f;
+    static CanvasSpace For(Vector2 reference, float width, float height,
+                           float minHeightShare = kMinHeightShare);
+    // Window pixels with y up from the bottom edge, to canvas units and back.
+    Vector2 ToCanvas(Vector2 pixels) const { return pixels / scale; }
+    Vector2 ToPixels(Vector2 units) const { return units * scale; }
+    Rect ToPixels(const Rect& r) const {
+        return {r.x * scale, r.y * scale, r.width * scale, r.height * scale};
+    }
+};
+
+// Pointer input reaches a canvas's widgets only while this is enabled; a canvas without one
+// takes no pointer input at all.
 class GraphicRaycaster : public Component {};

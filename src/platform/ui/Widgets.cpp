@@ -67,5 +67,6 @@ VC_REGISTER_COMPONENT(Slider) {
         .Field("maxValue", &Slider::maxValue)
         .Field("value", &Slider::value)
         .Field("interactable", &Slider::interactable)
+        .Field("fillColor", &Slider::fillColor)
         .Field("onValueChanged", &Slider::onValueChanged);
 }

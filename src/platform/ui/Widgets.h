@@ -61,7 +61,8 @@ public:
     float maxValue = 1;
     float value = 0;
     bool interactable = true;
-    std::vector<OpBinding> onValueChanged;  // called with the new value
+    Color fillColor{0.36f, 0.8f, 0.42f, 1};  // the filled part of the bar
+    std::vector<OpBinding> onValueChanged;   // called with the new value
     void SetValueWithoutNotify(float v);
     void SetValue(float v);
 };

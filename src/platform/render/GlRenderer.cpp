@@ -1,0 +1,906 @@
+// The render system: the world through the main camera (meshes, blob shadows, particles), then
+// world-space widgets, then the canvases. Each kind of thing is one instanced draw call per
+// mesh, because a software rasteriser pays per call far more than per triangle.
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <map>
+#include <unordered_map>
+
+#include "platform/fx/Effects.h"
+#include "platform/fx/Particles.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Font.h"
+#include "platform/render/Icons.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/Primitives.h"
+#include "platform/render/RenderMath.h"
+#include "platform/render/Renderer.h"
+#include "platform/ui/UiLayout.h"
+#include "platform/ui/Widgets.h"
+
+namespace {
+
+// ---- shaders ----------------------------------------------------------------------------
+
+// Light is worked out per vertex: the software rasteriser pays for every value it carries
+// to each pixel, and low-poly shapes look the same either way. Emission's w marks floors,
+// which get faint two-unit tiles so movement reads on a plain colour.
+const char* kMeshVs = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 iModel0;
+layout(location = 3) in vec4 iModel1;
+layout(location = 4) in vec4 iModel2;
+layout(location = 5) in vec4 iModel3;
+layout(location = 6) in vec3 iNormal0;
+layout(location = 7) in vec3 iNormal1;
+layout(location = 8) in vec3 iNormal2;
+layout(location = 9) in vec4 iColor;
+layout(location = 10) in vec4 iEmission;
+layout(location = 11) in vec4 iTint;
+uniform mat4 uViewProj;
+uniform vec3 uLightDir;
+uniform vec3 uEye;
+out vec4 vColor;
+out vec3 vFloor;
+void main() {
+    vec4 world = mat4(iModel0, iModel1, iModel2, iModel3) * vec4(aPos, 1.0);
+    vec3 n = normalize(mat3(iNormal0, iNormal1, iNormal2) * aNormal);
+    // Two-sided shapes turn their lit side to the eye.
+    if (iEmission.w > 0.25 && dot(n, uEye - world.xyz) < 0.0) n = -n;
+    vec3 base = mix(iColor.rgb, iTint.rgb, iTint.a);
+    float sun = max(dot(n, uLightDir), 0.0);
+    float sky = 0.5 + 0.5 * n.y;
+    vec3 ambient = mix(vec3(0.30, 0.27, 0.25), vec3(0.50, 0.54, 0.62), sky);
+    vec3 light = ambient + vec3(0.62, 0.58, 0.52) * sun;
+    vColor = vec4(base * light + iEmission.rgb, iColor.a);
+    vFloor = vec3(world.xz * 0.5, iEmission.w > 0.75 ? 1.0 : 0.0);
+    gl_Position = uViewProj * world;
+}
+)";
+
+const char* kMeshFs = R"(#version 330 core
+in vec4 vColor;
+in vec3 vFloor;
+out vec4 oColor;
+void main() {
+    vec3 c = vColor.rgb;
+    if (vFloor.z > 0.5) {
+        vec2 cell = floor(vFloor.xy);
+        c *= 1.0 - 0.05 * mod(cell.x + cell.y, 2.0);
+    }
+    oColor = vec4(c, vColor.a);
+}
+)";
+
+const char* kBlobVs = R"(#version 330 core
+layout(location = 0) in vec2 aCorner;
+layout(location = 1) in vec4 iBlob;
+uniform mat4 uViewProj;
+uniform float uHeight;
+out vec2 vLocal;
+out float vAlpha;
+void main() {
+    vLocal = aCorner;
+    vAlpha = iBlob.w;
+    vec3 p = vec3(iBlob.x + aCorner.x * iBlob.z, uHeight, iBlob.y + aCorner.y * iBlob.z);
+    gl_Position = uViewProj * vec4(p, 1.0);
+}
+)";
+
+const char* kBlobFs = R"(#version 330 core
+in vec2 vLocal;
+in float vAlpha;
+out vec4 oColor;
+void main() {
+    float d = length(vLocal);
+    oColor = vec4(0.02, 0.02, 0.06, vAlpha * (1.0 - smoothstep(0.25, 1.0, d)));
+}
+)";
+
+const char* kParticleVs = R"(#version 330 core
+layout(location = 0) in vec2 aCorner;
+layout(location = 1) in vec4 iCentreSize;
+layout(location = 2) in vec4 iColor;
+uniform mat4 uViewProj;
+uniform vec3 uRight;
+uniform vec3 uUp;
+out vec2 vLocal;
+out vec4 vColor;
+void main() {
+    vLocal = aCorner;
+    vColor = iColor;
+    vec3 p = iCentreSize.xyz + (uRight * aCorner.x + uUp * aCorner.y) * 0.5 * iCentreSize.w;
+    gl_Position = uViewProj * vec4(p, 1.0);
+}
+)";
+
+const char* kParticleFs = R"(#version 330 core
+in vec2 vLocal;
+in vec4 vColor;
+out vec4 oColor;
+void main() {
+    float d = length(vLocal);
+    oColor = vec4(vColor.rgb, vColor.a * (1.0 - smoothstep(0.5, 1.0, d)));
+}
+)";
+
+const char* kUiVs = R"(#version 330 core
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aLocal;
+layout(location = 2) in vec4 aShape;
+layout(location = 3) in vec2 aUv;
+layout(location = 4) in vec4 aColor;
+uniform mat4 uProj;
+out vec2 vLocal;
+out vec4 vShape;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vLocal = aLocal;
+    vShape = aShape;
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = uProj * vec4(aPos, 0.0, 1.0);
+}
+)";
+
+// Shapes: 0 rounded rectangle (z: corner radius), 1 text glyph (z: outline width in distance
+// units), 2 ring (z: thickness), 3 diamond. Everything is antialiased over one pixel.
+const char* kUiFs = R"(#version 330 core
+in vec2 vLocal;
+in vec4 vShape;
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uAtlas;
+out vec4 oColor;
+void main() {
+    int mode = int(vShape.w + 0.5);
+    vec2 halfSize = vShape.xy;
+    if (mode == 1) {
+        float d = texture(uAtlas, vUv).r;
+        float w = max(fwidth(d) * 0.7, 0.004);
+        float ink = smoothstep(0.5 - w, 0.5 + w, d);
+        float edge = 0.5 - vShape.z;
+        float line = smoothstep(edge - w, edge + w, d) * 0.65;
+        float a = ink + line * (1.0 - ink);
+        vec3 rgb = a > 0.0 ? vColor.rgb * ink / a : vec3(0.0);
+        oColor = vec4(rgb, a * vColor.a);
+        return;
+    }
+    float dist;
+    if (mode == 2) {
+        float t = vShape.z;
+        dist = abs(length(vLocal) - (halfSize.x - t * 0.5)) - t * 0.5;
+    } else if (mode == 3) {
+        vec2 q = abs(vLocal) / halfSize;
+        dist = (q.x + q.y - 1.0) * min(halfSize.x, halfSize.y) * 0.7071;
+    } else {
+        float r = min(vShape.z, min(halfSize.x, halfSize.y));
+        vec2 q = abs(vLocal) - halfSize + vec2(r);
+        dist = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+    }
+    oColor = vec4(vColor.rgb, vColor.a * clamp(0.5 - dist, 0.0, 1.0));
+}
+)";
+
+GLuint Compile(GLenum kind, const char* src, std::string& error) {
+    GLuint s = glCreateShader(kind);
+    glShaderSource(s, 1, &src, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048];
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        error = std::string("shader does not compile: ") + log;
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+GLuint Program(const char* vs, const char* fs, std::string& error) {
+    GLuint v = Compile(GL_VERTEX_SHADER, vs, error);
+    if (!v) return 0;
+    GLuint f = Compile(GL_FRAGMENT_SHADER, fs, error);
+    if (!f) {
+        glDeleteShader(v);
+        return 0;
+    }
+    GLuint p = glCreateProgram();
+    glAttachShader(p, v);
+    glAttachShader(p, f);
+    glLinkProgram(p);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048];
+        glGetProgramInfoLog(p, sizeof log, nullptr, log);
+        error = std::string("shaders do not link: ") + log;
+        glDeleteProgram(p);
+        return 0;
+    }
+    return p;
+}
+
+// ---- data laid out for the GPU -----------------------------------------------------------
+
+struct MeshInstance {
+    float model[16];
+    float normal[9];
+    float color[4];
+    float emission[4];
+    float tint[4];
+};
+
+struct BlobInstance {
+    float x, z, radius, alpha;
+};
+
+struct ParticleInstance {
+    float x, y, z, size;
+    float r, g, b, a;
+};
+
+struct UiVertex {
+    float x, y;
+    float lx, ly;
+    float hx, hy, param, mode;
+    float u, v;
+    float r, g, b, a;
+};
+
+struct GpuMesh {
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLsizei count = 0;
+    bool twoSided = false;
+};
+
+// Capsules of different proportions are different meshes; everything else is scaled. Round
+// shapes that cover few pixels use a coarse mesh.
+constexpr float kCapsuleSteps = 8;  // capsule proportions are kept to an eighth
+int MeshKey(MeshShape shape, float capsuleHeight, bool coarse) {
+    int k = (int(shape) << 16) | (coarse ? 1 << 12 : 0);
+    if (shape == MeshShape::Capsule)
+        k |= Mathf::Clamp(int(std::lround(capsuleHeight * kCapsuleSteps)), 8, 160);
+    return k;
+}
+MeshShape KeyShape(int key) {
+    return MeshShape(key >> 16);
+}
+bool KeyCoarse(int key) {
+    return key & (1 << 12);
+}
+float KeyCapsuleHeight(int key) {
+    return float(key & 0xfff) / kCapsuleSteps;
+}
+
+struct DrawItem {
+    int key;
+    MeshInstance inst;
+    float depth;  // for sorting the see-through ones
+};
+
+Color Scaled(Color c, float k) {
+    return {c.r * k, c.g * k, c.b * k, c.a};
+}
+
+// World units per font point for text drawn in the world: a 40-point room number is 0.4 units
+// tall, a damage number about a quarter unit.
+constexpr float kWorldUnitsPerPoint = 0.01f;
+
+}  // namespace
+
+// ---- the system ---------------------------------------------------------------------------
+
+struct RenderSystem::Impl {
+    Window* window = nullptr;
+    FontAtlas font;
+    GLuint meshProgram = 0, blobProgram = 0, particleProgram = 0, uiProgram = 0;
+    GLint meshViewProj = -1, meshLight = -1, meshEye = -1, blobViewProj = -1, blobHeight = -1;
+    GLint particleViewProj = -1, particleRight = -1, particleUp = -1, uiProj = -1, uiAtlas = -1;
+    GLuint instanceVbo = 0, cornerVbo = 0, blobVao = 0, blobVbo = 0, particleVao = 0,
+           particleVbo = 0, uiVao = 0, uiVbo = 0, atlasTex = 0;
+    std::map<int, GpuMesh> meshes;
+    RenderStats stats;
+
+    std::vector<DrawItem> opaque, seeThrough;
+    std::vector<MeshInstance> instances;
+    std::vector<BlobInstance> blobs;
+    std::vector<ParticleInstance> particles;
+    std::vector<UiVertex> ui;
+    std::vector<GlyphQuad> glyphs;
+
+    Mat4 view, proj, viewProj;
+    float fovY = 60;
+    bool haveCamera = false;
+
+    ~Impl();
+    bool Init(std::string& error);
+    GpuMesh& Mesh(int key);
+    void DrawWorld(int width, int height);
+    void CollectMeshes(Vector3 cameraPos, Vector3 cameraForward, float height);
+    void DrawMeshGroups(std::vector<DrawItem>& items, bool sorted);
+    void DrawBlobs();
+    void DrawParticles(const Quaternion& cameraRotation);
+    void BuildUi(Engine& engine, const UiPointer& pointer, int width, int height);
+    void DrawUi(int width, int height);
+
+    // ---- building the UI's vertices ----
+    void Shape(const Rect& px, Color c, int mode, float param);
+    void Label(const std::string& text, bool bold, ::Text::Align align, const Rect& px,
+               float pixelHeight, Color color);
+    // `inWorld`: drawn over the world, where nothing can be dragged.
+    void Widget(Entity& e, const Rect& px, float scale, const UiPointer& pointer, bool inWorld);
+    void Icon(const std::string& spriteId, const Rect& px, Color imageColor);
+};
+
+RenderSystem::Impl::~Impl() {
+    for (auto& [k, m] : meshes) {
+        glDeleteVertexArrays(1, &m.vao);
+        glDeleteBuffers(1, &m.vbo);
+        glDeleteBuffers(1, &m.ibo);
+    }
+    GLuint buffers[] = {instanceVbo, cornerVbo, blobVbo, particleVbo, uiVbo};
+    glDeleteBuffers(5, buffers);
+    GLuint vaos[] = {blobVao, particleVao, uiVao};
+    glDeleteVertexArrays(3, vaos);
+    glDeleteTextures(1, &atlasTex);
+    for (GLuint p : {meshProgram, blobProgram, particleProgram, uiProgram})
+        if (p) glDeleteProgram(p);
+}
+
+bool RenderSystem::Impl::Init(std::string& error) {
+    if (!font.Load(error)) return false;
+    meshProgram = Program(kMeshVs, kMeshFs, error);
+    blobProgram = meshProgram ? Program(kBlobVs, kBlobFs, error) : 0;
+    particleProgram = blobProgram ? Program(kParticleVs, kParticleFs, error) : 0;
+    uiProgram = particleProgram ? Program(kUiVs, kUiFs, error) : 0;
+    if (!uiProgram) return false;
+    meshViewProj = glGetUniformLocation(meshProgram, "uViewProj");
+    meshLight = glGetUniformLocation(meshProgram, "uLightDir");
+    meshEye = glGetUniformLocation(meshProgram, "uEye");
+    blobViewProj = glGetUniformLocation(blobProgram, "uViewProj");
+    blobHeight = glGetUniformLocation(blobProgram, "uHeight");
+    particleViewProj = glGetUniformLocation(particleProgram, "uViewProj");
+    particleRight = glGetUniformLocation(particleProgram, "uRight");
+    particleUp = glGetUniformLocation(particleProgram, "uUp");
+    uiProj = glGetUniformLocation(uiProgram, "uProj");
+    uiAtlas = glGetUniformLocation(uiProgram, "uAtlas");
+
+    glGenBuffers(1, &instanceVbo);
+    // One quad's corners, shared by shadows and particles (a triangle strip).
+    const float corners[] = {-1, -1, 1, -1, -1, 1, 1, 1};
+    glGenBuffers(1, &cornerVbo);
+    glBindBuffer(GL_ARRAY_BUFFER, cornerVbo);
+    glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
+
+    auto cornerVao = [&](GLuint& vao, GLuint& vbo, int attribs, GLsizei stride) {
+        glGenVertexArrays(1, &vao);
+        glBindVertexArray(vao);
+        glBindBuffer(GL_ARRAY_BUFFER, cornerVbo);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+        glGenBuffers(1, &vbo);
+        glBindBuffer(GL_ARRAY_BUFFER, vbo);
+        for (int i = 0; i < attribs; ++i) {
+            glEnableVertexAttribArray(GLuint(1 + i));
+            glVertexAttribPointer(GLuint(1 + i), 4, GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<void*>(uintptr_t(i * 16)));
+            glVertexAttribDivisor(GLuint(1 + i), 1);
+        }
+    };
+    cornerVao(blobVao, blobVbo, 1, sizeof(BlobInstance));
+    cornerVao(particleVao, particleVbo, 2, sizeof(ParticleInstance));
+
+    glGenVertexArrays(1, &uiVao);
+    glBindVertexArray(uiVao);
+    glGenBuffers(1, &uiVbo);
+    glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
+    const GLsizei st = sizeof(UiVertex);
+    const int sizes[] = {2, 2, 4, 2, 4};
+    size_t offset = 0;
+    for (int i = 0; i < 5; ++i) {
+        glEnableVertexAttribArray(GLuint(i));
+        glVertexAttribPointer(GLuint(i), sizes[i], GL_FLOAT, GL_FALSE, st,
+                              reinterpret_cast<void*>(offset));
+        offset += size_t(sizes[i]) * sizeof(float);
+    }
+    glBindVertexArray(0);
+
+    glGenTextures(1, &atlasTex);
+    glBindTexture(GL_TEXTURE_2D, atlasTex);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, FontAtlas::kAtlasSize, FontAtlas::kAtlasSize, 0, GL_RED,
+                 GL_UNSIGNED_BYTE, font.pixels().data());
+    font.MarkUploaded();
+    if (glGetError() != GL_NO_ERROR) {
+        error = "the OpenGL driver refused the renderer's buffers";
+        return false;
+    }
+    return true;
+}
+
+GpuMesh& RenderSystem::Impl::Mesh(int key) {
+    auto it = meshes.find(key);
+    if (it != meshes.end()) return it->second;
+    MeshData data = BuildPrimitive(KeyShape(key), KeyCapsuleHeight(key), KeyCoarse(key));
+    GpuMesh m;
+    m.count = GLsizei(data.indices.size());
+    m.twoSided = data.twoSided;
+    glGenVertexArrays(1, &m.vao);
+    glBindVertexArray(m.vao);
+    glGenBuffers(1, &m.vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.vertices.size() * sizeof(MeshVertex)),
+                 data.vertices.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                          reinterpret_cast<void*>(3 * sizeof(float)));
+    glGenBuffers(1, &m.ibo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(data.indices.size() * sizeof(uint32_t)),
+                 data.indices.data(), GL_STATIC_DRAW);
+    for (GLuint a = 2; a <= 11; ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribDivisor(a, 1);
+    }
+    glBindVertexArray(0);
+    return meshes.emplace(key, m).first->second;
+}
+
+void RenderSystem::Impl::CollectMeshes(Vector3 cameraPos, Vector3 cameraForward, float height) {
+    // Pixels per world unit at a distance of one.
+    const float pixelsAtOne = height / (2 * std::tan(fovY * kDeg2Rad / 2));
+    opaque.clear();
+    seeThrough.clear();
+    blobs.clear();
+    Engine* engine = Engine::Current();
+    for (MeshRenderer* r : engine->FindObjectsOfType<MeshRenderer>()) {
+        if (!r->enabled() || r->mesh == MeshShape::None) continue;
+        const Transform& t = r->transform();
+        Vector3 pos = t.position(), ls = t.lossyScale();
+        Quaternion rot = t.rotation();
+        Vector3 size = Vector3::Scale(r->size, ls);
+        Vector3 centre = pos + rot * Vector3::Scale(r->offset, ls);
+
+        float depth = Vector3::Dot(centre - cameraPos, cameraForward);
+        float extent = std::max({std::fabs(size.x), std::fabs(size.y), std::fabs(size.z)});
+        bool coarse = depth > 0 && extent * pixelsAtOne / depth < 48;
+        float capsuleHeight = 2;
+        Vector3 meshScale = size;
+        DrawItem item;
+        if (r->mesh == MeshShape::Capsule) {
+            float width = std::max({std::fabs(size.x), std::fabs(size.z), 1e-4f});
+            capsuleHeight = std::max(std::fabs(size.y) / width, 1.0f);
+            item.key = MeshKey(MeshShape::Capsule, capsuleHeight, coarse);
+            meshScale.y = size.y / KeyCapsuleHeight(item.key);
+        } else {
+            item.key = MeshKey(r->mesh, capsuleHeight, coarse);
+        }
+        Mat4 model = Mat4::Trs(centre, rot, meshScale);
+        std::copy(model.m.begin(), model.m.end(), item.inst.model);
+        // Normals go through the inverse transpose: the rotation over the scale.
+        auto inv = [](float v) { return std::fabs(v) > 1e-6f ? 1.0f / v : 0.0f; };
+        Vector3 n0 = rot * Vector3{inv(meshScale.x), 0, 0};
+        Vector3 n1 = rot * Vector3{0, inv(meshScale.y), 0};
+        Vector3 n2 = rot * Vector3{0, 0, inv(meshScale.z)};
+        const float nm[9] = {n0.x, n0.y, n0.z, n1.x, n1.y, n1.z, n2.x, n2.y, n2.z};
+        std::copy(nm, nm + 9, item.inst.normal);
+        const Color& c = r->material.color;
+        const Color& e = r->material.emission;
+        const float floorMark = r->mesh == MeshShape::Plane  ? 1.0f
+                                : r->mesh == MeshShape::Quad ? 0.5f
+                                                             : 0.0f;
+        const float col[4] = {c.r, c.g, c.b, c.a}, em[4] = {e.r, e.g, e.b, floorMark},
+                    tint[4] = {r->tint.r, r->tint.g, r->tint.b, r->tint.a};
+        std::copy(col, col + 4, item.inst.color);
+        std::copy(em, em + 4, item.inst.emission);
+        std::copy(tint, tint + 4, item.inst.tint);
+        item.depth = depth;
+        (c.a < 0.999f ? seeThrough : opaque).push_back(item);
+
+        // One soft blob under each small thing that stands on the floor: the outermost
+        // shadow caster of its tree, so a hat does not darken the hero twice.
+        if (!r->castShadow || r->mesh == MeshShape::Plane || r->mesh == MeshShape::Quad) continue;
+        float footprint = std::max(std::fabs(size.x), std::fabs(size.z));
+        if (footprint > 3.0f) continue;  // walls and floors shade nothing
+        bool outer = true;
+        for (Entity* p = t.parentEntity(); p && outer; p = p->transform().parentEntity())
+            for (MeshRenderer* pr : p->GetComponents<MeshRenderer>())
+                if (pr->enabled() && pr->castShadow) outer = false;
+        if (!outer) continue;
+        float bottom = centre.y - std::fabs(size.y) / 2;
+        float alpha = 0.5f * Mathf::Clamp01(1 - bottom / 4) * std::min(1.0f, c.a * 1.5f);
+        if (alpha > 0.01f) blobs.push_back({centre.x, centre.z, footprint * 0.62f + 0.1f, alpha});
+    }
+    stats.meshes = int(opaque.size() + seeThrough.size());
+}
+
+void RenderSystem::Impl::DrawMeshGroups(std::vector<DrawItem>& items, bool sorted) {
+    if (items.empty()) return;
+    if (sorted)
+        std::sort(items.begin(), items.end(),
+                  [](const DrawItem& a, const DrawItem& b) { return a.depth > b.depth; });
+    else
+        // Near ones first, so the depth test spares the pixels they hide.
+        std::sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
+            return a.key != b.key ? a.key < b.key : a.depth < b.depth;
+        });
+    instances.clear();
+    for (const auto& i : items)
+        instances.push_back(i.inst);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(instances.size() * sizeof(MeshInstance)),
+                 instances.data(), GL_STREAM_DRAW);
+    for (size_t first = 0; first < items.size();) {
+        size_t last = first + 1;
+        // Sorted (see-through) items draw one by one, in their order.
+        if (!sorted)
+            while (last < items.size() && items[last].key == items[first].key)
+                ++last;
+        GpuMesh& m = Mesh(items[first].key);
+        glBindVertexArray(m.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+        const GLsizei st = sizeof(MeshInstance);
+        auto at = [&](size_t floats) {
+            return reinterpret_cast<void*>(first * sizeof(MeshInstance) + floats * sizeof(float));
+        };
+        for (GLuint c = 0; c < 4; ++c)
+            glVertexAttribPointer(2 + c, 4, GL_FLOAT, GL_FALSE, st, at(c * 4));
+        for (GLuint c = 0; c < 3; ++c)
+            glVertexAttribPointer(6 + c, 3, GL_FLOAT, GL_FALSE, st, at(16 + c * 3));
+        glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, st, at(25));
+        glVertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, st, at(29));
+        glVertexAttribPointer(11, 4, GL_FLOAT, GL_FALSE, st, at(33));
+        if (m.twoSided)
+            glDisable(GL_CULL_FACE);
+        else
+            glEnable(GL_CULL_FACE);
+        glDrawElementsInstanced(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr,
+                                GLsizei(last - first));
+        ++stats.drawCalls;
+        first = last;
+    }
+    glBindVertexArray(0);
+}
+
+void RenderSystem::Impl::DrawBlobs() {
+    if (blobs.empty()) return;
+    glUseProgram(blobProgram);
+    glUniformMatrix4fv(blobViewProj, 1, GL_FALSE, viewProj.m.data());
+    glUniform1f(blobHeight, 0.02f);
+    glBindVertexArray(blobVao);
+    glBindBuffer(GL_ARRAY_BUFFER, blobVbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(blobs.size() * sizeof(BlobInstance)), blobs.data(),
+                 GL_STREAM_DRAW);
+    glDisable(GL_CULL_FACE);
+    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, GLsizei(blobs.size()));
+    ++stats.drawCalls;
+}
+
+void RenderSystem::Impl::DrawParticles(const Quaternion& cameraRotation) {
+    particles.clear();
+    Engine* engine = Engine::Current();
+    for (ParticleSystem* ps : engine->FindObjectsOfType<ParticleSystem>()) {
+        if (!ps->enabled()) continue;
+        for (const Particle& p : ps->particles()) {
+            Vector3 w = ps->WorldPosition(p);
+            particles.push_back(
+                {w.x, w.y, w.z, p.size, p.color.r, p.color.g, p.color.b, p.color.a});
+        }
+    }
+    stats.particles = int(particles.size());
+    if (particles.empty()) return;
+    glUseProgram(particleProgram);
+    glUniformMatrix4fv(particleViewProj, 1, GL_FALSE, viewProj.m.data());
+    Vector3 right = cameraRotation * Vector3::right(), up = cameraRotation * Vector3::up();
+    glUniform3f(particleRight, right.x, right.y, right.z);
+    glUniform3f(particleUp, up.x, up.y, up.z);
+    glBindVertexArray(particleVao);
+    glBindBuffer(GL_ARRAY_BUFFER, particleVbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(particles.size() * sizeof(ParticleInstance)),
+                 particles.data(), GL_STREAM_DRAW);
+    glDisable(GL_CULL_FACE);
+    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, GLsizei(particles.size()));
+    ++stats.drawCalls;
+}
+
+void RenderSystem::Impl::DrawWorld(int width, int height) {
+    Camera* cam = Camera::main();
+    Color bg = cam ? cam->backgroundColor : Color{0.08f, 0.09f, 0.12f, 1};
+    glClearColor(bg.r, bg.g, bg.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    haveCamera = cam != nullptr;
+    if (!cam) return;
+
+    const Transform& ct = cam->transform();
+    Vector3 camPos = ct.position() + CameraShake::positionOffset();
+    Quaternion camRot = ct.rotation() * Quaternion::Euler(CameraShake::rotationOffset());
+    fovY = cam->fieldOfView;
+    view = Mat4::View(camPos, camRot);
+    proj = Mat4::Perspective(cam->fieldOfView, float(width) / float(std::max(height, 1)),
+                             cam->nearClip, cam->farClip);
+    viewProj = proj * view;
+
+    CollectMeshes(camPos, camRot * Vector3::forward(), float(height));
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    // The view mirrors z, which turns outside faces clockwise on screen.
+    glFrontFace(GL_CW);
+    glCullFace(GL_BACK);
+    glUseProgram(meshProgram);
+    glUniformMatrix4fv(meshViewProj, 1, GL_FALSE, viewProj.m.data());
+    Vector3 light = Vector3{-0.35f, 1.0f, -0.45f}.normalized();
+    glUniform3f(meshLight, light.x, light.y, light.z);
+    glUniform3f(meshEye, camPos.x, camPos.y, camPos.z);
+    DrawMeshGroups(opaque, false);
+
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    DrawBlobs();
+    glUseProgram(meshProgram);
+    DrawMeshGroups(seeThrough, true);
+    DrawParticles(camRot);
+    glDepthMask(GL_TRUE);
+}
+
+// ---- UI -------------------------------------------------------------------------------------
+
+void RenderSystem::Impl::Shape(const Rect& px, Color c, int mode, float param) {
+    if (c.a <= 0.002f || px.width <= 0 || px.height <= 0) return;
+    // One pixel of margin so the antialiased edge is not cut off.
+    float hx = px.width / 2, hy = px.height / 2, cx = px.x + hx, cy = px.y + hy;
+    float ex = hx + 1, ey = hy + 1;
+    auto v = [&](float sx, float sy) {
+        return UiVertex{cx + sx * ex, cy + sy * ey, sx * ex,     sy * ey, hx,
+                        hy,           param,        float(mode), 0,       0,
+                        c.r,          c.g,          c.b,         c.a};
+    };
+    UiVertex a = v(-1, -1), b = v(1, -1), d = v(1, 1), e = v(-1, 1);
+    ui.insert(ui.end(), {a, b, d, a, d, e});
+}
+
+void RenderSystem::Impl::Label(const std::string& text, bool bold, ::Text::Align alignment,
+                               const Rect& px, float pixelHeight, Color color) {
+    if (text.empty() || color.a <= 0.002f) return;
+    glyphs.clear();
+    auto face = bold ? FontAtlas::Face::Bold : FontAtlas::Face::Regular;
+    auto align = alignment == ::Text::Align::Left    ? FontAtlas::Align::Left
+                 : alignment == ::Text::Align::Right ? FontAtlas::Align::Right
+                                                     : FontAtlas::Align::Center;
+    font.Layout(text, face, pixelHeight, px, align, glyphs);
+    // A thin dark outline keeps text readable over the world; about 1.5 px at 24 points.
+    float outline = 0.17f;
+    for (const GlyphQuad& q : glyphs) {
+        auto v = [&](float x, float y, float u, float w) {
+            return UiVertex{x, y, 0, 0, 0, 0, outline, 1, u, w, color.r, color.g, color.b, color.a};
+        };
+        UiVertex a = v(q.x0, q.y0, q.u0, q.v0), b = v(q.x1, q.y0, q.u1, q.v0),
+                 c = v(q.x1, q.y1, q.u1, q.v1), d = v(q.x0, q.y1, q.u0, q.v1);
+        ui.insert(ui.end(), {a, b, c, a, c, d});
+    }
+    ++stats.widgets;
+}
+
+void RenderSystem::Impl::Icon(const std::string& spriteId, const Rect& px, Color imageColor) {
+    const IconStyle& s = IconFor(spriteId);
+    Color c =
+        s.hasColor ? Color{s.color.r, s.color.g, s.color.b, s.color.a * imageColor.a} : imageColor;
+    float side = std::min(px.width, px.height);
+    Rect sq{px.x + (px.width - side) / 2, px.y + (px.height - side) / 2, side, side};
+    switch (s.shape) {
+        case IconStyle::Shape::Circle:
+            Shape(sq, c, 0, side / 2);
+            break;
+        case IconStyle::Shape::Square:
+            Shape(sq, c, 0, 0);
+            break;
+        case IconStyle::Shape::Diamond:
+            Shape(sq, c, 3, 0);
+            break;
+        case IconStyle::Shape::Rounded:
+            Shape(sq, c, 0, side * 0.22f);
+            break;
+    }
+    if (!s.glyph.empty()) {
+        float luminance = 0.3f * c.r + 0.59f * c.g + 0.11f * c.b;
+        Color g = s.hasGlyphColor    ? s.glyphColor
+                  : luminance > 0.6f ? Color{0.12f, 0.14f, 0.2f, 1}
+                                     : Color::white();
+        g.a *= imageColor.a;
+        Label(s.glyph, true, ::Text::Align::Center, sq, side * 0.62f, g);
+    }
+}
+
+void RenderSystem::Impl::Widget(Entity& e, const Rect& px, float scale, const UiPointer& pointer,
+                                bool inWorld) {
+    auto* button = e.GetComponent<Button>();
+    bool pressed = button && pointer.pressed() == button;
+    bool disabled = button && !button->interactable;
+    if (auto* img = e.GetComponent<Image>(); img && img->enabled()) {
+        Color c = img->color;
+        if (pressed) c = Scaled(c, 0.72f);
+        if (disabled) c = {c.r * 0.55f + 0.2f, c.g * 0.55f + 0.2f, c.b * 0.55f + 0.2f, c.a * 0.6f};
+        Rect r = px;
+        if (img->fillAmount < 1) r.width *= Mathf::Clamp01(img->fillAmount);
+        if (!img->sprite.empty()) {
+            Icon(img->sprite.id, r, c);
+        } else {
+            // Full-width bands and screen covers are square; everything else is rounded.
+            bool cover = px.width >= float(window->width()) * 0.99f;
+            Shape(r, c, 0, cover ? 0 : std::min(28 * scale, std::min(r.width, r.height) * 0.25f));
+        }
+        ++stats.widgets;
+    }
+    if (auto* s = e.GetComponent<Slider>(); s && s->enabled()) {
+        float range = s->maxValue - s->minValue;
+        float t = range != 0 ? Mathf::Clamp01((s->value - s->minValue) / range) : 0;
+        float rad = px.height / 2;
+        Shape(px, {0.05f, 0.06f, 0.09f, 0.82f}, 0, rad);
+        Rect inner{px.x + 3 * scale, px.y + 3 * scale, px.width - 6 * scale, px.height - 6 * scale};
+        Rect fill = inner;
+        fill.width *= t;
+        Shape(fill, s->fillColor, 0, inner.height / 2);
+        if (s->interactable && !inWorld) {
+            float d = px.height * 1.5f;
+            Shape({inner.x + inner.width * t - d / 2, px.y + px.height / 2 - d / 2, d, d},
+                  {0.95f, 0.96f, 1, 1}, 0, d / 2);
+        }
+        ++stats.widgets;
+    }
+    if (auto* tg = e.GetComponent<Toggle>(); tg && tg->enabled()) {
+        float side = std::min(px.height, px.width);
+        Rect box{px.x, px.y + (px.height - side) / 2, side, side};
+        bool held = pointer.pressed() == tg;
+        Shape(box, held ? Color{0.7f, 0.72f, 0.78f, 1} : Color{0.92f, 0.93f, 0.96f, 1}, 0,
+              side * 0.2f);
+        if (tg->isOn) {
+            float in = side * 0.22f;
+            Shape({box.x + in, box.y + in, side - 2 * in, side - 2 * in},
+                  tg->interactable ? Color{0.2f, 0.62f, 0.32f, 1} : Color{0.5f, 0.55f, 0.5f, 1}, 0,
+                  side * 0.12f);
+        }
+        ++stats.widgets;
+    }
+    // Headings read better bold.
+    if (auto* t = e.GetComponent<::Text>(); t && t->enabled())
+        Label(t->text, t->fontSize >= 40, t->alignment, px, float(t->fontSize) * scale, t->color);
+}
+
+void RenderSystem::Impl::BuildUi(Engine& engine, const UiPointer& pointer, int width, int height) {
+    ui.clear();
+    float w = float(width), h = float(height);
+
+    // World-space widgets first, far ones under near ones.
+    if (haveCamera) {
+        struct Placed {
+            Entity* e;
+            ScreenPoint at;
+        };
+        std::vector<Placed> placed;
+        for (Entity* e : WorldSpaceWidgets(engine)) {
+            ScreenPoint sp = ProjectToScreen(viewProj, view, e->transform().position(), w, h);
+            if (sp.depth > 0) placed.push_back({e, sp});
+        }
+        std::sort(placed.begin(), placed.end(),
+                  [](const Placed& a, const Placed& b) { return a.at.depth > b.at.depth; });
+        float tanHalf = std::tan(fovY * kDeg2Rad / 2);
+        for (const Placed& p : placed) {
+            // Pixels per world unit at this distance, and per font point.
+            float ppu = h / (2 * p.at.depth * tanHalf);
+            float perPoint = ppu * kWorldUnitsPerPoint * std::fabs(p.e->transform().lossyScale().y);
+            Vector2 c = p.at.pixels;
+            if (auto* s = p.e->GetComponent<Slider>(); s && s->enabled()) {
+                // A bar a unit wide: about an enemy's width.
+                Rect r{c.x - 50 * perPoint, c.y - 7 * perPoint, 100 * perPoint, 14 * perPoint};
+                Widget(*p.e, r, perPoint, pointer, true);
+            } else if (auto* t = p.e->GetComponent<::Text>(); t && t->enabled()) {
+                Rect r{c.x, c.y, 0, 0};  // no wrapping
+                Label(t->text, true, ::Text::Align::Center, r, float(t->fontSize) * perPoint,
+                      t->color);
+            } else {
+                Rect r{c.x - 25 * perPoint, c.y - 25 * perPoint, 50 * perPoint, 50 * perPoint};
+                Widget(*p.e, r, perPoint, pointer, true);
+            }
+        }
+    }
+
+    for (const CanvasLayout& c : LayoutScreen(engine, w, h))
+        for (const UiNode& n : c.nodes)
+            Widget(*n.entity, c.space.ToPixels(n.rect), c.space.scale * n.scale.y, pointer, false);
+
+    // The joystick while a finger holds it: a ring where it went down, the knob where it is.
+    if (VirtualJoystick* j = pointer.joystick(); j && j->isPressed()) {
+        float k = pointer.joystickScale();
+        Vector2 base = j->basePosition() * k;
+        float r = std::max(j->handleRange, 1.0f) * k;
+        Shape({base.x - r, base.y - r, 2 * r, 2 * r}, {1, 1, 1, 0.18f}, 0, r);
+        Shape({base.x - r, base.y - r, 2 * r, 2 * r}, {1, 1, 1, 0.55f}, 2, 5 * k);
+        Vector2 knob = base + j->Direction() * r;
+        float kr = r * 0.42f;
+        Shape({knob.x - kr, knob.y - kr, 2 * kr, 2 * kr}, {0.95f, 0.96f, 1, 0.85f}, 0, kr);
+    }
+}
+
+void RenderSystem::Impl::DrawUi(int width, int height) {
+    if (ui.empty()) return;
+    if (font.dirty()) {
+        glBindTexture(GL_TEXTURE_2D, atlasTex);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, FontAtlas::kAtlasSize, FontAtlas::kAtlasSize,
+                        GL_RED, GL_UNSIGNED_BYTE, font.pixels().data());
+        font.MarkUploaded();
+    }
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(uiProgram);
+    Mat4 ortho = Mat4::Ortho(0, float(width), 0, float(height));
+    glUniformMatrix4fv(uiProj, 1, GL_FALSE, ortho.m.data());
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, atlasTex);
+    glUniform1i(uiAtlas, 0);
+    glBindVertexArray(uiVao);
+    glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(ui.size() * sizeof(UiVertex)), ui.data(),
+                 GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, GLsizei(ui.size()));
+    ++stats.drawCalls;
+    glBindVertexArray(0);
+}
+
+RenderSystem::RenderSystem(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+RenderSystem::~RenderSystem() = default;
+
+std::unique_ptr<RenderSystem> RenderSystem::Create(Window& window, std::string& error) {
+    auto impl = std::make_unique<Impl>();
+    impl->window = &window;
+    if (!impl->Init(error)) return nullptr;
+    return std::unique_ptr<RenderSystem>(new RenderSystem(std::move(impl)));
+}
+
+const RenderStats& RenderSystem::stats() const {
+    return impl_->stats;
+}
+
+void RenderSystem::Render() {
+    Impl& m = *impl_;
+    Engine* engine = Engine::Current();
+    if (!engine) return;
+    int w = m.window->width(), h = m.window->height();
+    if (w <= 0 || h <= 0) return;
+    using Clock = std::chrono::steady_clock;
+    m.stats = {};
+    glViewport(0, 0, w, h);
+    auto t0 = Clock::now();
+    if (!drawWorld) return;
+    m.DrawWorld(w, h);
+    if (measurePasses) glFinish();
+    auto t1 = Clock::now();
+    if (drawUi) {
+        m.BuildUi(*engine, m.window->pointer(), w, h);
+        m.DrawUi(w, h);
+    }
+    if (measurePasses) glFinish();
+    auto t2 = Clock::now();
+    m.stats.worldMs = std::chrono::duration<double, std::milli>(t1 - t0).count();
+    m.stats.uiMs = std::chrono::duration<double, std::milli>(t2 - t1).count();
+}

@@ -1,0 +1,21 @@
+#pragma once
+// Icons are small designer assets (assets/icons/NAME.json) drawn from a shape, a colour and a
+// glyph of the UI font: {"shape": "Circle", "color": "#e05a3a", "glyph": "\u2694",
+// "glyphColor": "#ffffff"}. An icon without a file shows the image's colour with the first
+// letter of the icon's name.
+
+#include <string>
+
+#include "platform/engine/Math.h"
+
+struct IconStyle {
+    enum class Shape { Rounded, Circle, Square, Diamond } shape = Shape::Rounded;
+    Color color = Color::white();
+    bool hasColor = false;  // false: the image's own colour
+    std::string glyph;
+    Color glyphColor = Color::white();
+    bool hasGlyphColor = false;  // false: dark on a light shape, white on a dark one
+};
+
+// By sprite id ("icons/skill_heal"); read once, then kept. A broken file is reported once.
+const IconStyle& IconFor(const std::string& spriteId);

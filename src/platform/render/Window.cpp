@@ -1,0 +1,326 @@
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/engine/Log.h"
+#include "platform/input/Input.h"
+#include "platform/render/Renderer.h"
+
+namespace {
+
+std::optional<KeyCode> KeyFor(SDL_Scancode s) {
+    switch (s) {
+        case SDL_SCANCODE_Q:
+            return KeyCode::Q;
+        case SDL_SCANCODE_SPACE:
+            return KeyCode::Space;
+        case SDL_SCANCODE_ESCAPE:
+            return KeyCode::Escape;
+        case SDL_SCANCODE_F11:
+            return KeyCode::F11;
+        case SDL_SCANCODE_W:
+            return KeyCode::W;
+        case SDL_SCANCODE_A:
+            return KeyCode::A;
+        case SDL_SCANCODE_S:
+            return KeyCode::S;
+        case SDL_SCANCODE_D:
+            return KeyCode::D;
+        case SDL_SCANCODE_UP:
+            return KeyCode::Up;
+        case SDL_SCANCODE_DOWN:
+            return KeyCode::Down;
+        case SDL_SCANCODE_LEFT:
+            return KeyCode::Left;
+        case SDL_SCANCODE_RIGHT:
+            return KeyCode::Right;
+        default:
+            return std::nullopt;
+    }
+}
+
+std::optional<KeyCode> KeyFor(SDL_GameControllerButton b) {
+    switch (b) {
+        case SDL_CONTROLLER_BUTTON_A:
+            return KeyCode::Space;
+        case SDL_CONTROLLER_BUTTON_START:
+        case SDL_CONTROLLER_BUTTON_BACK:
+            return KeyCode::Escape;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+            return KeyCode::Up;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+            return KeyCode::Down;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            return KeyCode::Left;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            return KeyCode::Right;
+        default:
+            return std::nullopt;
+    }
+}
+
+// A resting stick reads a little off centre.
+float StickAxis(SDL_GameController* pad, SDL_GameControllerAxis axis) {
+    float v = float(SDL_GameControllerGetAxis(pad, axis)) / 32767.0f;
+    return std::fabs(v) < 0.15f ? 0.0f : Mathf::Clamp(v, -1.0f, 1.0f);
+}
+
+}  // namespace
+
+struct Window::Impl {
+    SDL_Window* window = nullptr;
+    SDL_GLContext gl = nullptr;
+    std::vector<SDL_GameController*> pads;
+    bool close = false;
+    bool minimised = false;
+    bool mouseDown = false;
+    UiPointer pointer;
+    JoystickKeyFeed keyFeed;
+    uint64_t lastPresent = 0;
+    double lastFrame = 0;
+
+    Vector2 ToPixels(int x, int y) const {
+        int ww, wh, dw, dh;
+        SDL_GetWindowSize(window, &ww, &wh);
+        SDL_GL_GetDrawableSize(window, &dw, &dh);
+        float sx = ww > 0 ? float(dw) / float(ww) : 1, sy = wh > 0 ? float(dh) / float(wh) : 1;
+        return {float(x) * sx, float(dh) - float(y) * sy};
+    }
+    Vector2 size() const {
+        int dw, dh;
+        SDL_GL_GetDrawableSize(window, &dw, &dh);
+        return {float(dw), float(dh)};
+    }
+    void ReleaseEverything() {
+        for (int k = 0; k < int(KeyCode::Count); ++k)
+            Input::SetKey(KeyCode(k), false);
+        pointer.Cancel();
+        mouseDown = false;
+    }
+};
+
+Window::Window() : impl_(std::make_unique<Impl>()) {}
+
+Window::~Window() {
+    for (auto* p : impl_->pads)
+        SDL_GameControllerClose(p);
+    if (impl_->gl) SDL_GL_DeleteContext(impl_->gl);
+    if (impl_->window) SDL_DestroyWindow(impl_->window);
+    SDL_Quit();
+}
+
+std::unique_ptr<Window> Window::Open(const WindowOptions& o, std::string& error) {
+    // Touches arrive as mouse presses too; one pointer path serves both.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
+        error = std::string("cannot open the game window: ") + SDL_GetError();
+        return nullptr;
+    }
+    std::unique_ptr<Window> w(new Window());
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+
+    // A phone-shaped window that fits the display, keeping its proportions; an asked-for size
+    // and the display-less offscreen driver keep the size as given.
+    int width = o.width, height = o.height;
+    SDL_Rect usable;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    bool offscreen = driver && std::string(driver) == "offscreen";
+    if (o.fitDisplay && !offscreen && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 &&
+        usable.h > 0) {
+        float fit = std::min({1.0f, 0.92f * float(usable.w) / float(width),
+                              0.92f * float(usable.h) / float(height)});
+        width = std::max(1, int(float(width) * fit));
+        height = std::max(1, int(float(height) * fit));
+    }
+    w->impl_->window = SDL_CreateWindow(
+        o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+        SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!w->impl_->window) {
+        error = std::string("cannot open the game window: ") + SDL_GetError();
+        return nullptr;
+    }
+    w->impl_->gl = SDL_GL_CreateContext(w->impl_->window);
+    if (!w->impl_->gl) {
+        error = std::string("cannot get an OpenGL 3.3 core context: ") + SDL_GetError();
+        return nullptr;
+    }
+    SDL_GL_MakeCurrent(w->impl_->window, w->impl_->gl);
+    if (epoxy_gl_version() < 33) {
+        error = "the OpenGL driver offers version " + std::to_string(epoxy_gl_version() / 10) +
+                "." + std::to_string(epoxy_gl_version() % 10) + "; the game needs 3.3";
+        return nullptr;
+    }
+    if (!o.vsync || SDL_GL_SetSwapInterval(1) != 0) SDL_GL_SetSwapInterval(0);
+    w->impl_->lastPresent = SDL_GetPerformanceCounter();
+    return w;
+}
+
+bool Window::closeRequested() const {
+    return impl_->close;
+}
+
+double Window::lastFrameSeconds() const {
+    return impl_->lastFrame;
+}
+
+int Window::width() const {
+    return int(impl_->size().x);
+}
+
+int Window::height() const {
+    return int(impl_->size().y);
+}
+
+const UiPointer& Window::pointer() const {
+    return impl_->pointer;
+}
+
+std::string Window::rendererName() const {
+    const auto* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const auto* v = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    return std::string(r ? r : "?") + ", OpenGL " + (v ? v : "?");
+}
+
+void Window::ToggleFullscreen() {
+    bool full = SDL_GetWindowFlags(impl_->window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_SetWindowFullscreen(impl_->window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+void Window::PumpEvents(Engine& engine) {
+    Impl& m = *impl_;
+    Input::BeginFrame();
+    Vector2 size = m.size();
+    auto screen = [&] { return LayoutScreen(engine, size.x, size.y); };
+    SDL_Event ev;
+    while (SDL_PollEvent(&ev)) {
+        switch (ev.type) {
+            case SDL_QUIT:
+                m.close = true;
+                break;
+            case SDL_WINDOWEVENT:
+                switch (ev.window.event) {
+                    case SDL_WINDOWEVENT_FOCUS_GAINED:
+                        engine.SendApplicationFocus(true);
+                        break;
+                    case SDL_WINDOWEVENT_FOCUS_LOST:
+                        // Keys released elsewhere never come back as key-ups.
+                        m.ReleaseEverything();
+                        engine.SendApplicationFocus(false);
+                        break;
+                    case SDL_WINDOWEVENT_MINIMIZED:
+                        if (!m.minimised) engine.SendApplicationPause(true);
+                        m.minimised = true;
+                        break;
+                    case SDL_WINDOWEVENT_RESTORED:
+                    case SDL_WINDOWEVENT_SHOWN:
+                        if (m.minimised) engine.SendApplicationPause(false);
+                        m.minimised = false;
+                        break;
+                    case SDL_WINDOWEVENT_SIZE_CHANGED:
+                        size = m.size();
+                        break;
+                    default:
+                        break;
+                }
+                break;
+            case SDL_KEYDOWN:
+            case SDL_KEYUP: {
+                if (ev.key.repeat) break;
+                bool down = ev.type == SDL_KEYDOWN;
+                if (auto k = KeyFor(ev.key.keysym.scancode)) Input::SetKey(*k, down);
+                if (down && ev.key.keysym.scancode == SDL_SCANCODE_F11) ToggleFullscreen();
+                break;
+            }
+            case SDL_MOUSEBUTTONDOWN:
+                if (ev.button.button != SDL_BUTTON_LEFT) break;
+                m.mouseDown = true;
+                m.pointer.Down(engine, screen(), m.ToPixels(ev.button.x, ev.button.y), size.x,
+                               size.y);
+                break;
+            case SDL_MOUSEMOTION:
+                if (m.mouseDown) m.pointer.Move(screen(), m.ToPixels(ev.motion.x, ev.motion.y));
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (ev.button.button != SDL_BUTTON_LEFT || !m.mouseDown) break;
+                m.mouseDown = false;
+                m.pointer.Up(screen(), m.ToPixels(ev.button.x, ev.button.y));
+                break;
+            case SDL_CONTROLLERDEVICEADDED:
+                if (SDL_GameController* pad = SDL_GameControllerOpen(ev.cdevice.which)) {
+                    m.pads.push_back(pad);
+                    Log::Info(std::string("gamepad connected: ") + SDL_GameControllerName(pad));
+                }
+                break;
+            case SDL_CONTROLLERDEVICEREMOVED:
+                for (size_t i = 0; i < m.pads.size(); ++i) {
+                    SDL_Joystick* j = SDL_GameControllerGetJoystick(m.pads[i]);
+                    if (SDL_JoystickInstanceID(j) == ev.cdevice.which) {
+                        SDL_GameControllerClose(m.pads[i]);
+                        m.pads.erase(m.pads.begin() + long(i));
+                        break;
+                    }
+                }
+                break;
+            case SDL_CONTROLLERBUTTONDOWN:
+            case SDL_CONTROLLERBUTTONUP:
+                if (auto k = KeyFor(SDL_GameControllerButton(ev.cbutton.button)))
+                    Input::SetKey(*k, ev.type == SDL_CONTROLLERBUTTONDOWN);
+                break;
+            default:
+                break;
+        }
+    }
+
+    // Keys and the strongest stick share the joystick's axes.
+    Vector2 axes = KeyboardAxes();
+    for (auto* pad : m.pads) {
+        // The stick's down is positive; the joystick's up is the world's forward.
+        Vector2 stick{StickAxis(pad, SDL_CONTROLLER_AXIS_LEFTX),
+                      -StickAxis(pad, SDL_CONTROLLER_AXIS_LEFTY)};
+        if (stick.sqrMagnitude() > axes.sqrMagnitude()) axes = stick;
+    }
+    m.keyFeed.Feed(engine.FindObjectOfType<VirtualJoystick>(), axes,
+                   m.pointer.joystick() != nullptr);
+}
+
+void Window::Present(int fps) {
+    Impl& m = *impl_;
+    SDL_GL_SwapWindow(m.window);
+    const double freq = double(SDL_GetPerformanceFrequency());
+    if (fps > 0) {
+        // Vsync may be missing (a virtual display) or slower than the cap; sleep the rest.
+        double target = 1.0 / fps;
+        double spent = double(SDL_GetPerformanceCounter() - m.lastPresent) / freq;
+        if (spent < target) SDL_Delay(uint32_t((target - spent) * 1000));
+    }
+    uint64_t now = SDL_GetPerformanceCounter();
+    m.lastFrame = double(now - m.lastPresent) / freq;
+    m.lastPresent = now;
+}
+
+bool Window::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) const {
+    width = this->width();
+    height = this->height();
+    if (width <= 0 || height <= 0) return false;
+    std::vector<uint8_t> raw(size_t(width) * size_t(height) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+    if (glGetError() != GL_NO_ERROR) return false;
+    rgba.resize(raw.size());
+    size_t row = size_t(width) * 4;
+    for (int y = 0; y < height; ++y)
+        std::copy_n(&raw[size_t(height - 1 - y) * row], row, &rgba[size_t(y) * row]);
+    return true;
+}

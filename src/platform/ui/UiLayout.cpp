@@ -1,0 +1,125 @@
+#include "platform/ui/UiLayout.h"
+
+#include <algorithm>
+
+#include "platform/ui/Widgets.h"
+
+namespace {
+
+bool HasWidget(const Entity& e) {
+    return e.GetComponent<Text>() || e.GetComponent<Image>() || e.GetComponent<Slider>();
+}
+
+// Canvas units from a parent's own frame: a widget's scale (an animator's pop) shrinks its
+// rectangle about its pivot, and its children with it.
+struct Frame {
+    Vector2 offset;
+    Vector2 scale{1, 1};
+    Rect Map(const Rect& r) const {
+        return {offset.x + scale.x * r.x, offset.y + scale.y * r.y, scale.x * r.width,
+                scale.y * r.height};
+    }
+};
+
+void LayoutChildren(Entity& parent, const Rect& parentRect, const Frame& frame, CanvasLayout& out) {
+    for (Entity* child : parent.transform().children()) {
+        if (!child->activeInHierarchy() || child->isDestroying()) continue;
+        if (child->GetComponent<Canvas>()) continue;  // its own layer
+        Rect r = parentRect;
+        Frame f = frame;
+        if (auto* rt = child->GetComponent<RectTransform>()) {
+            r = rt->RectIn(parentRect);
+            Vector3 ls = child->transform().localScale;
+            Vector2 k{ls.x, ls.y};
+            Vector2 q{r.x + rt->pivot.x * r.width, r.y + rt->pivot.y * r.height};
+            // f(p) = frame(q + k (p - q))
+            f.offset = {frame.offset.x + frame.scale.x * q.x * (1 - k.x),
+                        frame.offset.y + frame.scale.y * q.y * (1 - k.y)};
+            f.scale = {frame.scale.x * k.x, frame.scale.y * k.y};
+            out.nodes.push_back({child, f.Map(r), f.scale});
+        }
+        LayoutChildren(*child, r, f, out);
+    }
+}
+
+bool CatchesPointer(const Entity& e) {
+    if (e.GetComponent<Button>() || e.GetComponent<Toggle>() || e.GetComponent<Slider>())
+        return true;
+    const Image* img = e.GetComponent<Image>();
+    return img && img->isActiveAndEnabled() && img->color.a > 0.004f;
+}
+
+Component* ControlOf(const Entity& e) {
+    if (auto* b = e.GetComponent<Button>()) return b;
+    if (auto* t = e.GetComponent<Toggle>()) return t;
+    if (auto* s = e.GetComponent<Slider>()) return s;
+    return nullptr;
+}
+
+}  // namespace
+
+std::vector<CanvasLayout> LayoutScreen(const Engine& engine, float width, float height) {
+    std::vector<CanvasLayout> out;
+    for (const auto& e : engine.entities()) {
+        if (!e->activeInHierarchy() || e->isDestroying()) continue;
+        Canvas* c = e->GetComponent<Canvas>();
+        if (!c || !c->isActiveAndEnabled()) continue;
+        CanvasLayout layout;
+        layout.canvas = c;
+        layout.space = CanvasSpace::For(c->referenceResolution, width, height, c->minHeightShare);
+        auto* ray = e->GetComponent<GraphicRaycaster>();
+        layout.takesPointer = ray && ray->isActiveAndEnabled();
+        LayoutChildren(*e, layout.space.rect, Frame{}, layout);
+        out.push_back(std::move(layout));
+    }
+    std::stable_sort(out.begin(), out.end(), [](const CanvasLayout& a, const CanvasLayout& b) {
+        return a.canvas->sortOrder < b.canvas->sortOrder;
+    });
+    return out;
+}
+
+std::vector<Entity*> WorldSpaceWidgets(const Engine& engine) {
+    std::vector<Entity*> out;
+    for (const auto& e : engine.entities()) {
+        if (!e->activeInHierarchy() || e->isDestroying()) continue;
+        if (e->GetComponent<RectTransform>() || !HasWidget(*e)) continue;
+        out.push_back(e.get());
+    }
+    return out;
+}
+
+bool IsPressable(const Component* control) {
+    if (!control || !control->isActiveAndEnabled()) return false;
+    if (auto* b = dynamic_cast<const Button*>(control)) return b->interactable;
+    if (auto* t = dynamic_cast<const Toggle*>(control)) return t->interactable;
+    if (auto* s = dynamic_cast<const Slider*>(control)) return s->interactable;
+    return false;
+}
+
+PointerHit HitTest(const std::vector<CanvasLayout>& screen, Vector2 pixels) {
+    for (auto c = screen.rbegin(); c != screen.rend(); ++c) {
+        if (!c->takesPointer) continue;
+        Vector2 p = c->space.ToCanvas(pixels);
+        for (auto n = c->nodes.rbegin(); n != c->nodes.rend(); ++n) {
+            if (!n->rect.Contains(p) || !CatchesPointer(*n->entity)) continue;
+            PointerHit hit;
+            hit.entity = n->entity;
+            hit.canvas = &*c;
+            hit.rect = n->rect;
+            // A press on a button's label or icon belongs to the button.
+            for (Entity* e = n->entity; e && e != &c->canvas->entity();
+                 e = e->transform().parentEntity()) {
+                if (Component* ctl = ControlOf(*e)) {
+                    if (IsPressable(ctl)) {
+                        hit.control = ctl;
+                        for (const UiNode& m : c->nodes)
+                            if (m.entity == e) hit.rect = m.rect;
+                    }
+                    break;
+                }
+            }
+            return hit;
+        }
+    }
+    return {};
+}

@@ -1,0 +1,168 @@
+// The real binary draws the first tutorial room into a PNG; the test knows where the hero, the
+// floor and the HUD must be from the same scene run headless (camera pose, widget layout), so
+// a wrong projection, a missing mesh or a misplaced label shows as wrong pixels.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+
+#include "platform/render/Camera.h"
+#include "platform/render/RenderMath.h"
+#include "platform/ui/UiLayout.h"
+#include "platform/ui/Widgets.h"
+#include "support/GameFixture.h"
+#include "support/TempDir.h"
+
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb_image.h>
+
+namespace {
+
+constexpr int kWidth = 540, kHeight = 960;
+
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgba;
+    std::array<int, 3> At(int x, int yFromTop) const {
+        size_t i = (size_t(yFromTop) * size_t(width) + size_t(x)) * 4;
+        return {rgba[i], rgba[i + 1], rgba[i + 2]};
+    }
+    // Share of the pixels in a box (pixels, y up) that pass the test.
+    float Share(const Rect& box, const std::function<bool(int, int, int)>& test) const {
+        int hits = 0, all = 0;
+        for (int y = int(box.y); y < int(box.y + box.height); ++y)
+            for (int x = int(box.x); x < int(box.x + box.width); ++x) {
+                if (x < 0 || y < 0 || x >= width || y >= height) continue;
+                auto [r, g, b] = At(x, height - 1 - y);
+                hits += test(r, g, b) ? 1 : 0;
+                ++all;
+            }
+        return all ? float(hits) / float(all) : 0;
+    }
+};
+
+bool Blue(int r, int g, int b) {
+    return b > r + 50 && b > g + 30;
+}
+bool Green(int r, int g, int b) {
+    return g > r + 15 && g > b + 15;
+}
+bool White(int r, int g, int b) {
+    return r > 200 && g > 200 && b > 200;
+}
+bool Gold(int r, int g, int b) {
+    return r > 190 && g > 150 && b < 120;
+}
+bool Dark(int r, int g, int b) {
+    return r < 60 && g < 60 && b < 70;
+}
+
+std::string RunCommand(const std::string& command) {
+    std::string out;
+    FILE* p = popen((command + " 2>&1").c_str(), "r");
+    std::array<char, 4096> buf;
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
+        out.append(buf.data(), n);
+    int status = pclose(p);
+    if (WEXITSTATUS(status) != 0) out += "\nexit code " + std::to_string(WEXITSTATUS(status));
+    return out;
+}
+
+class ScreenshotTest : public GameFixture {
+protected:
+    // The same boot headless: the room, the camera's pose and the widgets' rectangles.
+    void SetUp() override {
+        StartGame();
+        ASSERT_TRUE(Boot());
+        ASSERT_EQ(engine->activeSceneName(), "Game");
+        engine->RunFrames(30);
+    }
+
+    Picture Shoot(const std::string& launcher) {
+        TempDir dir;
+        std::string png = dir / "frame.png";
+        std::string out = RunCommand(launcher + " " + VIALCASTER_BINARY + " --screenshot " + png +
+                                     " --frames 150 --window-size " + std::to_string(kWidth) + "x" +
+                                     std::to_string(kHeight) + " --data-dir " + (dir / "data"));
+        Picture pic;
+        int channels = 0;
+        uint8_t* data = stbi_load(png.c_str(), &pic.width, &pic.height, &channels, 4);
+        EXPECT_NE(data, nullptr) << out;
+        if (!data) return pic;
+        pic.rgba.assign(data, data + size_t(pic.width) * size_t(pic.height) * 4);
+        stbi_image_free(data);
+        EXPECT_EQ(out.find("exit code"), std::string::npos) << out;
+        return pic;
+    }
+
+    // Where a world point lands in the picture, from the camera the game placed.
+    Vector2 OnScreen(Vector3 world) {
+        const Camera* cam = Camera::main();
+        Mat4 view = Mat4::View(cam->transform().position(), cam->transform().rotation());
+        Mat4 proj = Mat4::Perspective(cam->fieldOfView, float(kWidth) / kHeight, cam->nearClip,
+                                      cam->farClip);
+        return ProjectToScreen(proj * view, view, world, kWidth, kHeight).pixels;
+    }
+    Rect WidgetPixels(const std::string& parent, const std::string& name) {
+        for (const auto& c : LayoutScreen(*engine, kWidth, kHeight))
+            for (const auto& n : c.nodes) {
+                Entity* p = n.entity->transform().parentEntity();
+                if (n.entity->name == name && p && p->name == parent)
+                    return c.space.ToPixels(n.rect);
+            }
+        ADD_FAILURE() << "no widget " << parent << "/" << name;
+        return {};
+    }
+
+    void CheckTheFirstRoom(const Picture& pic) {
+        ASSERT_EQ(pic.width, kWidth);
+        ASSERT_EQ(pic.height, kHeight);
+        ASSERT_NE(Camera::main(), nullptr);
+        Entity* hero = engine->FindWithTag("Player");
+        ASSERT_NE(hero, nullptr);
+        Vector3 feet = hero->transform().position();
+        EXPECT_TRUE(engine->FindGameObjectsWithTag("enemy").empty());
+
+        auto box = [](Vector2 c, float half) {
+            return Rect{c.x - half, c.y - half, 2 * half, 2 * half};
+        };
+        // The hero's blue body at the middle of its height.
+        Vector2 body = OnScreen(feet + Vector3{0, 0.8f, 0});
+        EXPECT_GT(pic.Share(box(body, 12), Blue), 0.8f) << "no hero at " << body.x << "," << body.y;
+        // The floor on either side of it and ahead.
+        for (Vector3 side : {Vector3{-1.8f, 0, 0}, Vector3{1.8f, 0, 0}, Vector3{0, 0, 4.5f}}) {
+            Vector2 at = OnScreen(feet + side);
+            EXPECT_GT(pic.Share(box(at, 10), Green), 0.9f) << "no floor at " << at.x << "," << at.y;
+        }
+        // The experience bar's label, centred over the dark bar ("Level 1" is about 60 pixels
+        // wide here), and the gold counter's "0" at the left of its box.
+        Rect label = WidgetPixels("ExperienceBar", "Label");
+        Rect middle{label.center().x - 40, label.y, 80, label.height};
+        EXPECT_GT(pic.Share(middle, White), 0.03f) << "no label text in the experience bar";
+        EXPECT_LT(pic.Share(middle, White), 0.5f);
+        EXPECT_GT(pic.Share(label, Dark), 0.5f) << "no bar behind the label";
+        Rect gold = WidgetPixels("HUD", "Gold");
+        EXPECT_GT(pic.Share({gold.x, gold.y, 24, gold.height}, Gold), 0.04f) << "no gold counter";
+        // Nothing gold where the counter is not.
+        EXPECT_LT(pic.Share({gold.x, gold.y - 300, gold.width, gold.height}, Gold), 0.01f);
+    }
+};
+
+TEST_F(ScreenshotTest, TheOffscreenDriverDrawsTheFirstRoomWithNoDisplay) {
+    Picture pic = Shoot("env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen");
+    CheckTheFirstRoom(pic);
+}
+
+TEST_F(ScreenshotTest, ARealWindowUnderAVirtualDisplayDrawsTheSame) {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xvfb-run is not installed (Debian package xvfb); the window path is "
+                        "not checked";
+    Picture pic = Shoot("env -u SDL_VIDEODRIVER xvfb-run -a -s '-screen 0 1280x1024x24'");
+    CheckTheFirstRoom(pic);
+}
+
+}  // namespace

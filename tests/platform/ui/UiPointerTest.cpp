@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include "platform/ui/UiPointer.h"
+#include "platform/ui/Widgets.h"
+
+namespace {
+
+// A 540 x 960 window over a 1080 x 1920 canvas: one pixel is two canvas units.
+class PointerFixture : public ::testing::Test {
+protected:
+    static constexpr float kW = 540, kH = 960;
+
+    void SetUp() override {
+        canvas = engine.CreateEntity("Canvas");
+        canvas->AddComponent<Canvas>();
+        canvas->AddComponent<GraphicRaycaster>();
+        Entity* j = engine.CreateEntity("Joystick", canvas);
+        joystick = j->AddComponent<VirtualJoystick>();
+        joystick->handleRange = 100;
+    }
+    Entity* Widget(const char* name, Rect r, Entity* parent = nullptr) {
+        Entity* e = engine.CreateEntity(name, parent ? parent : canvas);
+        auto* rt = e->AddComponent<RectTransform>();
+        rt->anchorMin = rt->anchorMax = rt->pivot = {0, 0};
+        rt->anchoredPosition = {r.x, r.y};
+        rt->size = {r.width, r.height};
+        return e;
+    }
+    Button* MakeButton(Rect r) {
+        Entity* e = Widget("Button", r);
+        e->AddComponent<Image>();
+        return e->AddComponent<Button>();
+    }
+    // Pointer gestures in canvas units.
+    void Down(Vector2 u) { pointer.Down(engine, Screen(), u * 0.5f, kW, kH); }
+    void Move(Vector2 u) { pointer.Move(Screen(), u * 0.5f); }
+    void Up(Vector2 u) { pointer.Up(Screen(), u * 0.5f); }
+    std::vector<CanvasLayout> Screen() { return LayoutScreen(engine, kW, kH); }
+
+    Engine engine;
+    Entity* canvas = nullptr;
+    VirtualJoystick* joystick = nullptr;
+    UiPointer pointer;
+};
+
+TEST_F(PointerFixture, AButtonActsOnReleaseOverItselfAndLooksPressedWhileHeld) {
+    Button* b = MakeButton({300, 1200, 400, 200});
+    struct Case {
+        const char* what;
+        Vector2 down, up;
+        int clicks;
+    };
+    const Case cases[] = {
+        {"press and release on it", {400, 1300}, {650, 1350}, 1},
+        {"slide off before letting go", {400, 1300}, {400, 1000}, 0},
+        {"press elsewhere, release on it", {400, 1700}, {400, 1300}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        int before = b->clickCount();
+        Down(c.down);
+        Up(c.up);
+        EXPECT_EQ(b->clickCount() - before, c.clicks);
+        EXPECT_EQ(pointer.pressed(), nullptr);
+    }
+
+    Down({400, 1300});
+    EXPECT_EQ(pointer.pressed(), b);
+    Move({400, 900});
+    EXPECT_EQ(pointer.pressed(), nullptr);  // off the button: the pressed look goes
+    Move({420, 1280});
+    EXPECT_EQ(pointer.pressed(), b);
+    Up({420, 1280});
+    EXPECT_EQ(b->clickCount(), 2);
+}
+
+TEST_F(PointerFixture, AButtonThatStopsBeingUsableWhileHeldDoesNotAct) {
+    Button* b = MakeButton({300, 1200, 400, 200});
+    Down({400, 1300});
+    b->interactable = false;
+    Up({400, 1300});
+    Down({400, 1300});
+    b->interactable = true;
+    b->entity().SetActive(false);
+    Up({400, 1300});
+    EXPECT_EQ(b->clickCount(), 0);
+}
+
+TEST_F(PointerFixture, TogglesFlipOnReleaseAndSlidersFollowTheDrag) {
+    Entity* te = Widget("Toggle", {100, 1500, 120, 120});
+    auto* toggle = te->AddComponent<Toggle>();
+    Entity* se = Widget("Slider", {100, 1200, 800, 60});
+    auto* slider = se->AddComponent<Slider>();
+    slider->minValue = 0;
+    slider->maxValue = 10;
+
+    Down({150, 1550});
+    EXPECT_FALSE(toggle->isOn);
+    Up({150, 1550});
+    EXPECT_TRUE(toggle->isOn);
+
+    Down({300, 1230});  // a quarter of the way along
+    EXPECT_NEAR(slider->value, 2.5f, 1e-4);
+    Move({2000, 100});  // far past the end, and off the bar
+    EXPECT_NEAR(slider->value, 10, 1e-4);
+    Up({2000, 100});
+    slider->interactable = false;
+    Down({100, 1230});
+    EXPECT_NEAR(slider->value, 10, 1e-4);
+}
+
+TEST_F(PointerFixture, TheJoystickAppearsWhereAPressLandsOnNothingInTheLowerPart) {
+    struct Case {
+        const char* what;
+        Vector2 at;
+        bool placed;
+    };
+    const Case cases[] = {
+        {"low on the screen", {300, 400}, true},
+        {"just under the 60 % line", {540, 1150}, true},
+        {"above it", {540, 1200}, false},
+        {"on a button down low", {800, 300}, false},
+    };
+    MakeButton({700, 200, 300, 200});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Down(c.at);
+        EXPECT_EQ(joystick->isPressed(), c.placed);
+        EXPECT_EQ(pointer.joystick() != nullptr, c.placed);
+        if (c.placed) {
+            EXPECT_NEAR(joystick->basePosition().x, c.at.x, 1e-3);
+            EXPECT_NEAR(joystick->basePosition().y, c.at.y, 1e-3);
+        }
+        Up(c.at);
+        EXPECT_FALSE(joystick->isPressed());
+    }
+}
+
+TEST_F(PointerFixture, DraggingTheJoystickDeflectsItsAxesUntilRelease) {
+    Down({500, 500});
+    Move({550, 500});  // half the handle range to the right
+    EXPECT_NEAR(joystick->Horizontal(), 0.5f, 1e-4);
+    EXPECT_NEAR(joystick->Vertical(), 0, 1e-4);
+    Move({500, 900});  // far up: clamped to full deflection
+    EXPECT_NEAR(joystick->Vertical(), 1, 1e-4);
+    Up({500, 900});
+    EXPECT_FALSE(joystick->isPressed());
+    EXPECT_EQ(joystick->Direction(), Vector2{});
+
+    Down({500, 500});
+    Move({600, 500});
+    pointer.Cancel();  // focus lost mid-drag
+    EXPECT_FALSE(joystick->isPressed());
+    EXPECT_EQ(joystick->Horizontal(), 0);
+}
+
+TEST_F(PointerFixture, PanelsAPausedCanvasAndTheJoysticksOwnAreaKeepItAway) {
+    // A full-screen panel over the lower part swallows the press.
+    Entity* panel = Widget("Panel", {0, 0, 1080, 1920});
+    panel->AddComponent<Image>()->color = {0, 0, 0, 0.6f};
+    Down({300, 300});
+    EXPECT_FALSE(joystick->isPressed());
+    Up({300, 300});
+    panel->SetActive(false);
+
+    // No pointer input on the canvas (a paused run): the joystick does not come either.
+    canvas->GetComponent<GraphicRaycaster>()->SetEnabled(false);
+    Down({300, 300});
+    EXPECT_FALSE(joystick->isPressed());
+    Up({300, 300});
+    canvas->GetComponent<GraphicRaycaster>()->SetEnabled(true);
+
+    // A joystick laid out on the right half takes presses only there.
+    auto* rt = joystick->entity().AddComponent<RectTransform>();
+    rt->anchorMin = {0.5f, 0};
+    rt->anchorMax = {1, 0.5f};
+    rt->size = {0, 0};
+    Down({300, 300});
+    EXPECT_FALSE(joystick->isPressed());
+    Up({300, 300});
+    Down({800, 300});
+    EXPECT_TRUE(joystick->isPressed());
+}
+
+}  // namespace

@@ -4,6 +4,15 @@
 #include "platform/ui/RectTransform.h"
 #include "player/Player_Health.h"
 
+namespace {
+void ShowHealth(Slider* slider, Text* text, int current, int max) {
+    if (slider)
+        slider->SetValueWithoutNotify(
+            max != 0 ? static_cast<float>(current) / static_cast<float>(max) : 0);
+    if (text) text->text = std::to_string(current);
+}
+}  // namespace
+
 void GUI_Health::Start() {
     if (destroyRootOnDestroy) return;
     Entity* canvas = engine().FindWithTag("canvasmain");
@@ -22,11 +31,7 @@ void GUI_Health::Update() {
     if (!h) return;  // an enemy gone before its health ran out leaves its bar
     isAssigned = true;
     if (textEnemyName) textEnemyName->text = h->enemyName;
-    if (slider)
-        slider->SetValueWithoutNotify(h->maxHealth != 0 ? static_cast<float>(h->currentHealth) /
-                                                              static_cast<float>(h->maxHealth)
-                                                        : 0);
-    if (text) text->text = std::to_string(h->currentHealth);
+    ShowHealth(slider.get(), text.get(), h->currentHealth, h->maxHealth);
     if (h->currentHealth <= 0) {
         Entity* doomed = &entity();
         if (destroyRootOnDestroy)
@@ -49,11 +54,7 @@ void GUI_PlayerHealth::Update() {
     if (!health) FindHero();  // the hero may appear after the bar
     Player_Health* h = health.get();
     if (!h) return;
-    if (slider)
-        slider->SetValueWithoutNotify(h->maxHealth != 0 ? static_cast<float>(h->currentHealth) /
-                                                              static_cast<float>(h->maxHealth)
-                                                        : 0);
-    if (text) text->text = std::to_string(h->currentHealth);
+    ShowHealth(slider.get(), text.get(), h->currentHealth, h->maxHealth);
 }
 
 VC_REGISTER_COMPONENT(GUI_Health) {

@@ -48,8 +48,15 @@ void GUI_GameEnd::Start() {
     if (!gdm) return;
     const PlayerData& pd = gdm->playerData;
     if (textAccountLevel) textAccountLevel->text = std::to_string(pd.accountLevel + 1);
-    if (sliderAccountEXP)
+    if (sliderAccountEXP) {
+        // The bar's value is the experience in hundreds; its end is the next level's need.
+        const std::vector<int>* need =
+            gdm->experienceData ? &gdm->experienceData->accountExperience.expToNextLevel : nullptr;
+        if (need && pd.accountLevel >= 0 && pd.accountLevel < static_cast<int>(need->size()) &&
+            (*need)[pd.accountLevel] > 0)
+            sliderAccountEXP->maxValue = static_cast<float>((*need)[pd.accountLevel]) / 100.0f;
         sliderAccountEXP->SetValueWithoutNotify(static_cast<float>(pd.accountEXP) / 100.0f);
+    }
 
     auto lootIcon = [&](const std::string& id) {
         const Loot* loot = gdm->lootData ? gdm->lootData->DoGetLootByid(id) : nullptr;

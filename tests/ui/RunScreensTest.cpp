@@ -199,8 +199,10 @@ TEST_F(RunScreensTest, GameOverShowsOnceWithTheRunsRewards) {
     auto* end = Panel("PanelGameOver")->GetComponent<GUI_GameEnd>();
     ASSERT_NE(end, nullptr);
     EXPECT_EQ(end->textAccountLevel->text, std::to_string(gdm->playerData.accountLevel + 1));
-    EXPECT_FLOAT_EQ(end->sliderAccountEXP->value,
-                    std::min(1.0f, gdm->playerData.accountEXP / 100.0f));
+    EXPECT_FLOAT_EQ(end->sliderAccountEXP->value, gdm->playerData.accountEXP / 100.0f);
+    const int need =
+        gdm->experienceData->accountExperience.expToNextLevel[gdm->playerData.accountLevel];
+    EXPECT_FLOAT_EQ(end->sliderAccountEXP->maxValue, need / 100.0f);
     std::vector<GUI_LootIcon*> lines;
     for (auto* l : Panel("PanelGameOver")->GetComponentsInChildren<GUI_LootIcon>())
         if (l->entity().activeSelf()) lines.push_back(l);
@@ -247,7 +249,7 @@ TEST_F(RunScreensTest, VictoryWithoutLootShowsOnlyTheGoldLine) {
     EXPECT_EQ(Panel("PanelVictory")->GetComponentInChildren<GUI_DefeatProgress>(), nullptr);
 }
 
-// The HUD labels follow the run: the room's number and the gold earned so far.
+// The HUD labels follow the run: the room's number, the gold earned so far and the gems.
 TEST_F(RunScreensTest, HudLabelsShowRoomNumberAndRunGold) {
     EnterRoom(1);
     engine->RunFrames(1);
@@ -255,8 +257,10 @@ TEST_F(RunScreensTest, HudLabelsShowRoomNumberAndRunGold) {
     ASSERT_NE(room, nullptr);
     EXPECT_EQ(room->GetComponent<Text>()->text, "2");
     AppManager::goldCoinsEarned = 123;
+    GameDataManager::instance->playerData.gems = 42;
     engine->RunFrames(1);
     EXPECT_EQ(engine->Find("Canvas/HUD/Gold")->GetComponent<Text>()->text, "123");
+    EXPECT_EQ(engine->Find("Canvas/HUD/Gems")->GetComponent<Text>()->text, "42");
 }
 
 }  // namespace

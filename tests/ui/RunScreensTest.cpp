@@ -4,6 +4,7 @@
 
 #include "player/Player_LevelSkills.h"
 #include "support/RunFixture.h"
+#include "ui/GUI_DamageText.h"
 #include "ui/GUI_GameEnd.h"
 #include "ui/GUI_Pause.h"
 #include "ui/GUI_RunLabels.h"
@@ -261,6 +262,23 @@ TEST_F(RunScreensTest, HudLabelsShowRoomNumberAndRunGold) {
     engine->RunFrames(1);
     EXPECT_EQ(engine->Find("Canvas/HUD/Gold")->GetComponent<Text>()->text, "123");
     EXPECT_EQ(engine->Find("Canvas/HUD/Gems")->GetComponent<Text>()->text, "42");
+}
+
+// In the run's scene a hit on the hero shows its number, and the hero's bar on the screen
+// follows the hit.
+TEST_F(RunScreensTest, HeroHitInTheRunShowsItsNumberAndBar) {
+    EnterRoom(0);
+    engine->RunFrames(1);
+    auto* health = Hero()->GetComponent<Player_Health>();
+    const int before = AppManager::playerCurrentHealth;
+    ASSERT_GT(before, 40);
+    health->DoTakeFlatDamage(40, false);
+    engine->RunFrames(2);
+    auto numbers = engine->FindObjectsOfType<GUI_DamageText>();
+    ASSERT_EQ(numbers.size(), 1u);
+    EXPECT_EQ(numbers[0]->text->text, "40");
+    auto* bar = engine->Find("CanvasHud/HeroHealth")->GetComponent<Slider>();
+    EXPECT_FLOAT_EQ(bar->value, float(before - 40) / float(AppManager::playerCurrentMaxHealth));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <random>
 #include <string>
 
+#include "app/AutoplayTalk.h"
 #include "platform/engine/Engine.h"
 #include "platform/json/Json.h"
 
@@ -54,4 +55,5 @@ private:
     float stuckSeconds_ = 0;
     Vector3 detour_;
     float detourSeconds_ = 0;
+    AutoplayTalk talk_;
 };

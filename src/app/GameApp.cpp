@@ -18,6 +18,7 @@
 #include "platform/physics/Physics.h"
 #include "platform/sdk/AdsSdk.h"
 #include "platform/sdk/SocialSdk.h"
+#include "ui/GUI_DamageText.h"
 
 GameApp::~GameApp() {
     engine_.reset();
@@ -42,6 +43,7 @@ bool GameApp::LoadConfig(const std::optional<std::string>& file, std::string& er
 }
 
 void GameApp::InstallSystems(Engine& engine, bool headless) {
+    InstallCombatHud();
     engine.AddSystem(std::make_unique<PhysicsSystem>());
     engine.AddSystem(std::make_unique<NavigationSystem>());
     engine.AddSystem(std::make_unique<AudioSystem>(MakeAudioBackend(headless)));

@@ -36,7 +36,8 @@ namespace {
 void BM_InstantiateTemplateOfTenComponents(benchmark::State& state) {
     Engine engine;
     Json comps = Json::array();
-    for (int i = 0; i < 10; ++i) comps.push_back({{"type", "Bench_Ticker"}, {"speed", i}});
+    for (int i = 0; i < 10; ++i)
+        comps.push_back({{"type", "Bench_Ticker"}, {"speed", i}});
     TemplateLibrary::Get().Define("bench/ten", Json{{"name", "Ten"}, {"components", comps}});
     std::string err;
     auto node = TemplateLibrary::Get().Load("bench/ten", err);
@@ -46,7 +47,8 @@ void BM_InstantiateTemplateOfTenComponents(benchmark::State& state) {
         made.push_back(InstantiateNode(engine, node, nullptr, nullptr, nullptr));
         if (made.size() == 1024) {
             state.PauseTiming();
-            for (Entity* e : made) engine.Destroy(e);
+            for (Entity* e : made)
+                engine.Destroy(e);
             engine.RunFrames(1);
             made.clear();
             state.ResumeTiming();
@@ -60,10 +62,12 @@ void BM_FrameWithTenThousandUpdates(benchmark::State& state) {
     Engine engine;
     for (int i = 0; i < 1000; ++i) {
         Entity* e = engine.CreateEntity("e");
-        for (int k = 0; k < 10; ++k) e->AddComponent<Ticker>();
+        for (int k = 0; k < 10; ++k)
+            e->AddComponent<Ticker>();
     }
     engine.RunFrames(2);  // starts done
-    for (auto _ : state) engine.Frame(1.0f / 60.0f);
+    for (auto _ : state)
+        engine.Frame(1.0f / 60.0f);
     state.counters["components"] = 10000;
 }
 BENCHMARK(BM_FrameWithTenThousandUpdates)->Unit(benchmark::kMicrosecond);
@@ -71,10 +75,12 @@ BENCHMARK(BM_FrameWithTenThousandUpdates)->Unit(benchmark::kMicrosecond);
 void BM_ResumeTenThousandSequences(benchmark::State& state) {
     Engine engine;
     auto* w = engine.CreateEntity("w")->AddComponent<Waiter>();
-    for (int i = 0; i < 10000; ++i) w->StartSequence(w->Loop());
+    for (int i = 0; i < 10000; ++i)
+        w->StartSequence(w->Loop());
     engine.RunFrames(1);
     long before = w->resumes;
-    for (auto _ : state) engine.Frame(1.0f / 60.0f);
+    for (auto _ : state)
+        engine.Frame(1.0f / 60.0f);
     state.SetItemsProcessed(w->resumes - before);  // items/s gives the cost per resume
 }
 BENCHMARK(BM_ResumeTenThousandSequences)->Unit(benchmark::kMicrosecond);

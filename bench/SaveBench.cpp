@@ -20,7 +20,8 @@ PlayerData RecordWith(int pieces) {
         e.equipmentType = EquipmentType::Weapon;
         e.icon = "icons/weapon_thornwand";
         e.spawn3dTemplate = "templates/pickups/equipment_weapon";
-        e.upgradableStats = {EquipmentType::Weapon, EquipmentLevellingStats::StatsType::Attack_Damage, 35};
+        e.upgradableStats = {EquipmentType::Weapon,
+                             EquipmentLevellingStats::StatsType::Attack_Damage, 35};
         BonusStats b;
         b.statsType = StatsType::Critical_Chance;
         b.bonusValue = 4;
@@ -31,8 +32,8 @@ PlayerData RecordWith(int pieces) {
         e.upgrade_required_gold = 220;
         pd.equipmentList.push_back(e);
     }
-    for (const char* id : {"maxhealth", "attackdamage", "attackspeed", "collisiondamage",
-                           "moregold", "moreloot"}) {
+    for (const char* id :
+         {"maxhealth", "attackdamage", "attackspeed", "collisiondamage", "moregold", "moreloot"}) {
         SavePassiveBuffs b;
         b.skill_id = id;
         b.statsPerLevel = 0.05f;

@@ -16,12 +16,33 @@ WORLDS = {
     "gg": {"name": "Grand_Garden", "floor": "#6f9a4e", "wall": "#4d6b3a", "obstacle": ["#3f6e38", "#7a6248", "#8b8b7a"],
            "bosses": ["templates/enemies/boss_gardener", "templates/enemies/boss_buddy"],
            "minions": ["templates/enemies/walker", "templates/enemies/beetsaber", "templates/enemies/ranged",
-                       "templates/enemies/creeper", "templates/enemies/pollenator"]},
+                       "templates/enemies/creeper", "templates/enemies/pollenator"],
+           # the basic event room's object first, then one per special event room
+           "events": ["templates/events/bonfire", "templates/events/fountain", "templates/events/fairy",
+                      "templates/events/statue"],
+           "friend": "templates/friends/cat", "hazard": "templates/hazards/bramble"},
     "kk": {"name": "Kindled_Kitchen", "floor": "#b99b74", "wall": "#6e4f37", "obstacle": ["#9a4a32", "#5f5f6a", "#c9b18a"],
            "bosses": ["templates/enemies/boss_headchef", "templates/enemies/boss_desserter"],
            "minions": ["templates/enemies/walker", "templates/enemies/beetsaber", "templates/enemies/ranged",
-                       "templates/enemies/creeper", "templates/enemies/pollenator"]},
+                       "templates/enemies/creeper", "templates/enemies/pollenator"],
+           "events": ["templates/events/bonfire", "templates/events/meat", "templates/events/wine",
+                      "templates/events/cage"],
+           "friend": "templates/friends/dog", "hazard": "templates/hazards/hot_grill"},
 }
+
+# Spots tried in order for a room's props (event object, friend figure): the middle of the room
+# first, away from the hero's start at (0, -9). Chosen without the random generator, so adding a
+# prop leaves every other room's layout as it was.
+PROP_SPOTS = [(0.0, 1.0), (0.0, -2.0), (0.0, 4.0), (-3.0, 1.0), (3.0, 1.0), (-3.0, -3.0), (3.0, -3.0)] + \
+    [(x, z) for z in (-5.0, -1.0, 3.0, 7.0) for x in (-4.5, -1.5, 1.5, 4.5)]
+
+
+def prop(template, taken):
+    for x, z in PROP_SPOTS:
+        if all((x - px) ** 2 + (z - pz) ** 2 >= 2.2 ** 2 for px, pz in taken):
+            taken.append((x, z))
+            return {"template": template, "position": [x, 0, z]}
+    raise SystemExit("no free spot for %s" % template)
 
 
 def box(name, pos, size, color, tag=None, layer=None, collider=True, trigger=False, shape="Box"):
@@ -130,7 +151,7 @@ def free_points(rng, n, taken):
 BOSS_SPOT = (-1.5, 7.0)
 
 
-def room(name, style, kind, rng, enemies=(), gate=True, n_obstacles=4, extra=(), boss_spot=None):
+def room(name, style, kind, rng, enemies=(), gate=True, n_obstacles=4, extra=(), props=(), boss_spot=None):
     children = [
         {"name": "Area", "position": [0, 3, 0],
          "components": [{"type": "BoxCollider", "enabled": False, "isTrigger": True, "size": [W, 6, D]}]},
@@ -144,10 +165,14 @@ def room(name, style, kind, rng, enemies=(), gate=True, n_obstacles=4, extra=(),
     obs, placed = obstacles(rng, style, n_obstacles, keep)
     if obs:
         children.append({"name": "Obstacles", "children": obs})
+    taken = list(placed)
     if enemies:
         pts = [boss_spot] if boss_spot else free_points(rng, len(enemies), placed + [(0.0, -9.0)])
         children.append(spawns(pts, enemies))
+        taken += pts
     children += list(extra)
+    for template in props:
+        children.append(prop(template, taken))
     comp = {"type": "LevelRoom", "room": "#Area", "door": "#Door", "textLevelNumber": "#Sign/Number"}
     if gate:
         comp["gate"] = "#Gate"
@@ -183,9 +208,15 @@ def main():
     rng = random.Random(20261223)
     tutorial_style = dict(WORLDS["gg"], floor="#7fa35c")
     tut = []
-    for i, enemies in enumerate([[], ["templates/enemies/walker"] * 2, ["templates/enemies/walker"] * 2 + ["templates/enemies/ranged"]]):
+    tutorial_enemies = [[], ["templates/enemies/walker"] * 2,
+                        ["templates/enemies/walker"] * 2 + ["templates/enemies/ranged"]]
+    for i, enemies in enumerate(tutorial_enemies):
+        # Each tutorial room talks the player through itself; the last one ends with a friend.
+        cutscene = [{"template": "templates/cutscenes/tutorial_%d" % (i + 1)}]
+        props = ["templates/friends/sprout"] if i == len(tutorial_enemies) - 1 else []
         write("rooms/tutorial_%d" % (i + 1), room("Tutorial%d" % (i + 1), tutorial_style, "Tutorial", rng,
-                                                  enemies=enemies, gate=bool(enemies), n_obstacles=2 + i))
+                                                  enemies=enemies, gate=bool(enemies), n_obstacles=2 + i,
+                                                  extra=cutscene, props=props))
         tut.append({"enabled": True, "roomType": "Tutorial", "levelRoomTemplate": "rooms/tutorial_%d" % (i + 1)})
 
     sequence = ["Normal", "Normal", "Normal", "Normal", "Event", "Normal", "Normal", "Boss",
@@ -198,19 +229,23 @@ def main():
             idx = 1 + i
             enemies = minion_mix(rng, style, idx, len(sequence))
             rel = "rooms/%s_normal_%02d" % (key, i + 1)
+            # Every fourth room has a patch of the world's contact hazard.
+            hazards = [style["hazard"]] if i % 4 == 3 else []
             write(rel, room("Normal_%s_%02d" % (key, i + 1), style, "Normal", rng, enemies=enemies,
-                            n_obstacles=3 + i % 4))
+                            n_obstacles=3 + i % 4, props=hazards))
             levels.append({"enabled": True, "roomType": "Normal", "levelRoomTemplate": rel})
         bosses = []
         for b, boss in enumerate(style["bosses"]):
             rel = "rooms/%s_boss_%d" % (key, b + 1)
+            # The world's friend waits in every boss room and shows itself once the world is cleared.
             write(rel, room("Boss_%s_%d" % (key, b + 1), style, "Boss", rng, enemies=[boss], n_obstacles=2,
-                            boss_spot=BOSS_SPOT))
+                            props=[style["friend"]], boss_spot=BOSS_SPOT))
             bosses.append({"enabled": True, "roomType": "Boss", "levelRoomTemplate": rel})
         events = []
         for e, ev in enumerate(["basic", "special_1", "special_2", "special_3"]):
             rel = "rooms/%s_event_%s" % (key, ev)
-            write(rel, room("Event_%s_%s" % (key, ev), style, "Event", rng, gate=False, n_obstacles=2))
+            write(rel, room("Event_%s_%s" % (key, ev), style, "Event", rng, gate=False, n_obstacles=2,
+                            props=[style["events"][e]]))
             events.append({"enabled": True, "roomType": "Event", "levelRoomTemplate": rel})
         worlds.append({
             "worldName": style["name"],

@@ -49,7 +49,10 @@ BotSettings BotSettings::FromConfig(const Json& bot) {
 
 AutoplayBot::AutoplayBot(BotSettings settings, uint32_t seed,
                          std::function<void(const Json&)> onRunFinished)
-    : settings_(std::move(settings)), rng_(seed), onRunFinished_(std::move(onRunFinished)) {}
+    : settings_(std::move(settings)),
+      rng_(seed),
+      onRunFinished_(std::move(onRunFinished)),
+      talk_(seed) {}
 
 void AutoplayBot::AfterUpdate() {
     Engine* e = Engine::Current();
@@ -57,6 +60,10 @@ void AutoplayBot::AfterUpdate() {
     ++framesSinceAction_;
     TrackRun();
     HandleDialogs();
+    if (talk_.Answer()) {
+        Push(0, 0);
+        return;
+    }
     const std::string& scene = e->activeSceneName();
     if (scene == "Menu") {
         Push(0, 0);
@@ -339,6 +346,8 @@ void AutoplayBot::Steer(Entity& hero) {
         WalkTo(hero, blocked->transform().position());
     } else if (!enemies.empty()) {
         Push(0, 0);  // standing still lets the spells fly
+    } else if (std::optional<Vector3> errand = talk_.Errand()) {
+        WalkTo(hero, *errand);
     } else {
         LevelManager* lm = LevelManager::instance;
         LevelRoom* room = lm ? lm->currentLevelRoom() : nullptr;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/AutoplayTalk.h"
 #include "platform/engine/Engine.h"
 #include "platform/json/Json.h"
 
@@ -59,4 +60,5 @@ private:
     float stuckSeconds_ = 0;
     Vector3 detour_;
     float detourSeconds_ = 0;
+    AutoplayTalk talk_;
 };

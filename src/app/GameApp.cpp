@@ -18,6 +18,7 @@
 #include "platform/physics/Physics.h"
 #include "platform/sdk/AdsSdk.h"
 #include "platform/sdk/SocialSdk.h"
+#include "ui/GUI_DamageText.h"
 
 GameApp::~GameApp() {
     engine_.reset();
@@ -42,6 +43,7 @@ bool GameApp::LoadConfig(const std::optional<std::string>& file, std::string& er
 }
 
 void GameApp::InstallSystems(Engine& engine, bool headless) {
+    InstallCombatHud();
     engine.AddSystem(std::make_unique<PhysicsSystem>());
     engine.AddSystem(std::make_unique<NavigationSystem>());
     engine.AddSystem(std::make_unique<AudioSystem>(MakeAudioBackend(headless)));
@@ -188,12 +190,12 @@ int GameApp::RunWindowed() {
     int frames = 0;
     while (!e.quitRequested()) {
         window_->PumpEvents(e);
-        if (window_->closeRequested()) {
-            // Closing the window is leaving the app: the game keeps what a phone would keep.
-            e.SendApplicationFocus(false);
-            break;
-        }
+        if (window_->closeRequested()) break;
         if (limit > 0 && e.time().time >= limit) break;
+        if (!shot && window_->suspended()) {
+            window_->WaitWhileSuspended();
+            continue;
+        }
         // Screenshots step at the headless frame time so they show the same moment every time.
         float dt = shot ? e.options().headlessFrameTime
                         : float(std::clamp(window_->lastFrameSeconds(), 0.0, 0.25));

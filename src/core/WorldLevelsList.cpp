@@ -59,17 +59,20 @@ const WorldLevel* WorldLevelsList::DoGetRandomWorldLevelByIndex(int targetWorldI
         return std::find(loadedLevels.begin(), loadedLevels.end(), l) != loadedLevels.end();
     };
     auto acceptable = [&](const WorldLevel& l, bool allowUsed) {
-        return l.enabled && l.roomType == type && (type == RoomType::Event || allowUsed || !used(l));
+        return l.enabled && l.roomType == type &&
+               (type == RoomType::Event || allowUsed || !used(l));
     };
     // The draw as designed: uniform with rejection. It only runs when it can succeed.
-    bool any = std::any_of(list.begin(), list.end(), [&](const WorldLevel& l) { return acceptable(l, false); });
+    bool any = std::any_of(list.begin(), list.end(),
+                           [&](const WorldLevel& l) { return acceptable(l, false); });
     bool allowUsed = false;
     if (!any) {
         // The designer gave too few levels: repeat an already used one rather than hang.
-        allowUsed = std::any_of(list.begin(), list.end(), [&](const WorldLevel& l) { return acceptable(l, true); });
+        allowUsed = std::any_of(list.begin(), list.end(),
+                                [&](const WorldLevel& l) { return acceptable(l, true); });
         if (!allowUsed) {
-            Log::Warning(assetName + ": world " + std::to_string(targetWorldIndex) + " has no enabled " +
-                         EnumName(type) + " level");
+            Log::Warning(assetName + ": world " + std::to_string(targetWorldIndex) +
+                         " has no enabled " + EnumName(type) + " level");
             return nullptr;
         }
         Log::Warning(assetName + ": world " + std::to_string(targetWorldIndex) +
@@ -102,7 +105,8 @@ const WorldLevel* WorldLevelsList::DoGetNextBossLevel(int targetWorldIndex) {
             return &bosses[i];
         }
     }
-    Log::Warning(assetName + ": world " + std::to_string(targetWorldIndex) + " has no enabled boss");
+    Log::Warning(assetName + ": world " + std::to_string(targetWorldIndex) +
+                 " has no enabled boss");
     return nullptr;
 }
 
@@ -141,17 +145,18 @@ const WorldLevel* WorldLevelsList::DoGetEventLevel(int targetWorldIndex, int r) 
 void WorldLevelsList::CheckWorld(int worldIndex) const {
     const World* w = DoGetWorldByIndex(worldIndex);
     if (!w) return;
-    std::string name = assetName + ": world " + std::to_string(worldIndex) + " (" + EnumName(w->worldName) + ")";
+    std::string name =
+        assetName + ": world " + std::to_string(worldIndex) + " (" + EnumName(w->worldName) + ")";
     int normals = 0, bosses = 0;
     for (size_t i = 1; i < w->roomType.size(); ++i) {
         normals += w->roomType[i] == RoomType::Normal;
         bosses += w->roomType[i] == RoomType::Boss;
     }
-    int levels = static_cast<int>(std::count_if(w->levelList.begin(), w->levelList.end(), [](const WorldLevel& l) {
-        return l.enabled && l.roomType == RoomType::Normal;
-    }));
-    int enabledBosses = static_cast<int>(std::count_if(w->bossList.begin(), w->bossList.end(),
-                                                       [](const WorldLevel& l) { return l.enabled; }));
+    int levels = static_cast<int>(std::count_if(
+        w->levelList.begin(), w->levelList.end(),
+        [](const WorldLevel& l) { return l.enabled && l.roomType == RoomType::Normal; }));
+    int enabledBosses = static_cast<int>(std::count_if(
+        w->bossList.begin(), w->bossList.end(), [](const WorldLevel& l) { return l.enabled; }));
     if (levels < normals)
         Log::Warning(name + " has " + std::to_string(levels) + " normal levels for " +
                      std::to_string(normals) + " normal rooms; some will repeat");

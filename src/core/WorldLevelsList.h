@@ -16,7 +16,8 @@ struct WorldLevel {
     RoomType roomType = RoomType::Normal;
     TemplateRef levelRoomTemplate;
     bool operator==(const WorldLevel& o) const {
-        return enabled == o.enabled && roomType == o.roomType && levelRoomTemplate == o.levelRoomTemplate;
+        return enabled == o.enabled && roomType == o.roomType &&
+               levelRoomTemplate == o.levelRoomTemplate;
     }
     static const FieldTable<WorldLevel>& Fields();
 };

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "enemies/FirePoint.h"
+#include "enemies/Obstacle.h"
 #include "platform/anim/Animator.h"
 #include "platform/physics/Physics.h"
 #include "player/Player_Health.h"
@@ -38,7 +39,19 @@ const FieldTable<EnemyAttack>& EnemyAttack::Fields() {
 
 // ---- Enemy_Attack -------------------------------------------------------------------------
 
+namespace {
+// Contact hazards on an enemy's body or weapon hurt with that enemy's own attack damage.
+Component* FindEnemyAttack(const Entity& root, DamageType& type, float& damage) {
+    auto* attack = root.GetComponent<Enemy_Attack>();
+    if (!attack) return nullptr;
+    type = attack->damageType;
+    damage = attack->attackDamage;
+    return attack;
+}
+}  // namespace
+
 void Enemy_Attack::Awake() {
+    if (!Obstacle_Enemy::findEnemyAttack) Obstacle_Enemy::findEnemyAttack = FindEnemyAttack;
     enemyAI_ = GetComponent<EnemyAI_Basic>();
     animator = GetComponentInChildren<Animator>(true);
     myCollider = GetComponent<Collider>();

@@ -21,12 +21,15 @@ const LevelUpSkill* LevelUpSkillsList::DoGetLevelUpSkillByName(const std::string
 }
 
 bool LevelUpSkillsList::IsGained(const LevelUpSkill& s) const {
-    return std::any_of(gainedSkills.begin(), gainedSkills.end(),
-                       [&](const LevelUpSkill& g) { return EqualsIgnoreCase(g.skillName, s.skillName); });
+    return std::any_of(gainedSkills.begin(), gainedSkills.end(), [&](const LevelUpSkill& g) {
+        return EqualsIgnoreCase(g.skillName, s.skillName);
+    });
 }
 
 const LevelUpSkill* LevelUpSkillsList::DoGetRandomSkill() const {
-    auto offerable = [&](const LevelUpSkill& s) { return s.enabled && (!IsGained(s) || s.canStack); };
+    auto offerable = [&](const LevelUpSkill& s) {
+        return s.enabled && (!IsGained(s) || s.canStack);
+    };
     if (std::none_of(skillList.begin(), skillList.end(), offerable)) return nullptr;
     for (;;) {
         const LevelUpSkill& s = skillList[Random::Range(0, static_cast<int>(skillList.size()))];
@@ -36,9 +39,9 @@ const LevelUpSkill* LevelUpSkillsList::DoGetRandomSkill() const {
 
 std::vector<const LevelUpSkill*> LevelUpSkillsList::DoGet3RandomSkills() const {
     std::vector<const LevelUpSkill*> out;
-    int offerable = static_cast<int>(std::count_if(skillList.begin(), skillList.end(), [&](const LevelUpSkill& s) {
-        return s.enabled && (!IsGained(s) || s.canStack);
-    }));
+    int offerable = static_cast<int>(std::count_if(
+        skillList.begin(), skillList.end(),
+        [&](const LevelUpSkill& s) { return s.enabled && (!IsGained(s) || s.canStack); }));
     int want = std::min(3, offerable);
     if (want < 3)
         Log::Warning(assetName + " has only " + std::to_string(offerable) +

@@ -145,9 +145,9 @@ void Player_Health::SetPlayerInvincibleOff() {
 }
 
 void Player_Health::ShowDamageNumber(int amount) {
-    if (guiDamageTextTemplate.empty()) return;
-    Vector3 at = transform().position() + Vector3{0, guiHealthYOffset, 0};
-    if (showDamageNumber) showDamageNumber(guiDamageTextTemplate, at, amount);
+    if (guiDamageTextTemplate.empty() || !showDamageNumber) return;
+    if (Entity* number = Instantiate(guiDamageTextTemplate))
+        showDamageNumber(*number, transform().position(), guiHealthYOffset, amount);
 }
 
 VC_REGISTER_COMPONENT(Player_Health) {

@@ -35,8 +35,11 @@ public:
     void DoRevive();
     void SetPlayerInvincibleOff();
 
-    // Spawns the floating number; the combat display installs how (white, no critical mark).
-    static inline std::function<void(const TemplateRef&, Vector3, int)> showDamageNumber;
+    // The combat display installs how a fresh copy of `guiDamageTextTemplate` shows a hit at
+    // least `minimumYOffset` over `position` (white, no critical mark).
+    static inline std::function<void(Entity& number, Vector3 position, float minimumYOffset,
+                                     int damage)>
+        showDamageNumber;
 
 private:
     void ShowDamageNumber(int amount);

@@ -188,6 +188,8 @@ TEST_F(PlayerAttackTest, ABossRoomHoldsTheHerosFireUntilReleased) {
     w.roomType = {RoomType::Normal, RoomType::Boss, RoomType::Normal};
     w.bossList = {{true, RoomType::Boss, "test/arena"}};
     EnterArena();
+    // Without the story dialog no boss introduction ends, and only the release below frees it.
+    engine->Destroy(engine->Find("Canvas/StoryDialog"));
     ASSERT_EQ(LevelManager::instance->DoGetCurrentRoomType(), RoomType::Boss);
     EXPECT_FALSE(Attack()->canAttack);
     engine->RunFrames(120);

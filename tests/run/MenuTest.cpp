@@ -142,7 +142,7 @@ TEST_F(MenuTest, EraseAsksFirstThenBootsAsANewPlayer) {
 
 TEST_F(MenuTest, ContinueRestoresTheSavedRunAndDeclineDiscardsIt) {
     SaveRunData saved;
-    saved.currentLevelRoomIndex = 4;
+    saved.currentLevelRoomIndex = 3;  // a normal room: entering an event room would count it
     saved.totalLevelRoomCount = 16;
     saved.playerCurrentHealth = 120;
     saved.goldCoinsEarned = 33;
@@ -158,7 +158,7 @@ TEST_F(MenuTest, ContinueRestoresTheSavedRunAndDeclineDiscardsIt) {
     EXPECT_FALSE(store->HasKey("saverundata"));
     engine->RunFrames(2);
     EXPECT_EQ(engine->activeSceneName(), "Game");
-    EXPECT_EQ(AppManager::currentLevelRoomIndex, 4);
+    EXPECT_EQ(AppManager::currentLevelRoomIndex, 3);
     EXPECT_EQ(AppManager::playerCurrentHealth, 120);
     EXPECT_EQ(AppManager::goldCoinsEarned, 33);
     EXPECT_EQ(AppManager::currentEnergy, 50);  // continuing is free

@@ -135,12 +135,15 @@ layout(location = 1) in vec2 aLocal;
 layout(location = 2) in vec4 aShape;
 layout(location = 3) in vec2 aUv;
 layout(location = 4) in vec4 aColor;
+layout(location = 5) in vec4 aClip;
 uniform mat4 uProj;
 out vec2 vLocal;
 out vec4 vShape;
 out vec2 vUv;
 out vec4 vColor;
+flat out vec4 vClip;
 void main() {
+    vClip = aClip;
     vLocal = aLocal;
     vShape = aShape;
     vUv = aUv;
@@ -150,15 +153,20 @@ void main() {
 )";
 
 // Shapes: 0 rounded rectangle (z: corner radius), 1 text glyph (z: outline width in distance
-// units), 2 ring (z: thickness), 3 diamond. Everything is antialiased over one pixel.
+// units), 2 ring (z: thickness), 3 diamond. Everything is antialiased over one pixel. The clip
+// rectangle (window pixels: left, bottom, right, top) is a scroll list's edges.
 const char* kUiFs = R"(#version 330 core
 in vec2 vLocal;
 in vec4 vShape;
 in vec2 vUv;
 in vec4 vColor;
+flat in vec4 vClip;
 uniform sampler2D uAtlas;
 out vec4 oColor;
 void main() {
+    if (gl_FragCoord.x < vClip.x || gl_FragCoord.y < vClip.y || gl_FragCoord.x > vClip.z ||
+        gl_FragCoord.y > vClip.w)
+        discard;
     int mode = int(vShape.w + 0.5);
     vec2 halfSize = vShape.xy;
     if (mode == 1) {
@@ -255,6 +263,7 @@ struct UiVertex {
     float hx, hy, param, mode;
     float u, v;
     float r, g, b, a;
+    float clip[4] = {-1e9f, -1e9f, 1e9f, 1e9f};
 };
 
 struct GpuMesh {
@@ -335,6 +344,8 @@ struct RenderSystem::Impl {
 
     // ---- building the UI's vertices ----
     void Shape(const Rect& px, Color c, int mode, float param);
+    void PushUi(std::initializer_list<UiVertex> vs);  // with the current clip
+    float uiClip[4] = {-1e9f, -1e9f, 1e9f, 1e9f};
     void Label(const std::string& text, bool bold, ::Text::Align align, const Rect& px,
                float pixelHeight, Color color);
     // `inWorld`: drawn over the world, where nothing can be dragged.
@@ -405,9 +416,9 @@ bool RenderSystem::Impl::Init(std::string& error) {
     glGenBuffers(1, &uiVbo);
     glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
     const GLsizei st = sizeof(UiVertex);
-    const int sizes[] = {2, 2, 4, 2, 4};
+    const int sizes[] = {2, 2, 4, 2, 4, 4};
     size_t offset = 0;
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 6; ++i) {
         glEnableVertexAttribArray(GLuint(i));
         glVertexAttribPointer(GLuint(i), sizes[i], GL_FLOAT, GL_FALSE, st,
                               reinterpret_cast<void*>(offset));
@@ -663,6 +674,13 @@ void RenderSystem::Impl::DrawWorld(int width, int height) {
 
 // ---- UI -------------------------------------------------------------------------------------
 
+void RenderSystem::Impl::PushUi(std::initializer_list<UiVertex> vs) {
+    for (UiVertex v : vs) {
+        std::copy(uiClip, uiClip + 4, v.clip);
+        ui.push_back(v);
+    }
+}
+
 void RenderSystem::Impl::Shape(const Rect& px, Color c, int mode, float param) {
     if (c.a <= 0.002f || px.width <= 0 || px.height <= 0) return;
     // One pixel of margin so the antialiased edge is not cut off.
@@ -674,7 +692,7 @@ void RenderSystem::Impl::Shape(const Rect& px, Color c, int mode, float param) {
                         c.r,          c.g,          c.b,         c.a};
     };
     UiVertex a = v(-1, -1), b = v(1, -1), d = v(1, 1), e = v(-1, 1);
-    ui.insert(ui.end(), {a, b, d, a, d, e});
+    PushUi({a, b, d, a, d, e});
 }
 
 void RenderSystem::Impl::Label(const std::string& text, bool bold, ::Text::Align alignment,
@@ -694,7 +712,7 @@ void RenderSystem::Impl::Label(const std::string& text, bool bold, ::Text::Align
         };
         UiVertex a = v(q.x0, q.y0, q.u0, q.v0), b = v(q.x1, q.y0, q.u1, q.v0),
                  c = v(q.x1, q.y1, q.u1, q.v1), d = v(q.x0, q.y1, q.u0, q.v1);
-        ui.insert(ui.end(), {a, b, c, a, c, d});
+        PushUi({a, b, c, a, c, d});
     }
     ++stats.widgets;
 }
@@ -823,8 +841,14 @@ void RenderSystem::Impl::BuildUi(Engine& engine, const UiPointer& pointer, int w
     }
 
     for (const CanvasLayout& c : LayoutScreen(engine, w, h))
-        for (const UiNode& n : c.nodes)
+        for (const UiNode& n : c.nodes) {
+            Rect k = n.clipped ? c.space.ToPixels(n.clip) : Rect{-1e9f, -1e9f, 2e9f, 2e9f};
+            const float clip[4] = {k.x, k.y, k.x + k.width, k.y + k.height};
+            std::copy(clip, clip + 4, uiClip);
             Widget(*n.entity, c.space.ToPixels(n.rect), c.space.scale * n.scale.y, pointer, false);
+        }
+    const float open[4] = {-1e9f, -1e9f, 1e9f, 1e9f};
+    std::copy(open, open + 4, uiClip);
 
     // The joystick while a finger holds it: a ring where it went down, the knob where it is.
     if (VirtualJoystick* j = pointer.joystick(); j && j->isPressed()) {

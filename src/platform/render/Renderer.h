@@ -32,6 +32,10 @@ public:
     // Call once per frame, before Engine::Frame.
     void PumpEvents(Engine& engine);
     bool closeRequested() const;
+    // Out of focus or minimised: the game does not step (the engine was told it is paused).
+    bool suspended() const;
+    // Sleeps until something happens while suspended; returns at once otherwise.
+    void WaitWhileSuspended();
 
     // Shows the frame drawn, then waits out the rest of the frame at `fps` (0: no cap).
     void Present(int fps);

@@ -75,6 +75,8 @@ struct Window::Impl {
     std::vector<SDL_GameController*> pads;
     bool close = false;
     bool minimised = false;
+    bool focused = true;  // until told otherwise: a display with no window manager never says
+    bool paused = false;  // what the engine was last told
     bool mouseDown = false;
     UiPointer pointer;
     JoystickKeyFeed keyFeed;
@@ -92,6 +94,14 @@ struct Window::Impl {
         int dw, dh;
         SDL_GL_GetDrawableSize(window, &dw, &dh);
         return {float(dw), float(dh)};
+    }
+    // The game stops while the window is out of focus or minimised, as an app in the
+    // background does; the engine hears each change once.
+    void UpdatePause(Engine& engine) {
+        bool now = !focused || minimised;
+        if (now == paused) return;
+        paused = now;
+        engine.SendApplicationPause(now);
     }
     void ReleaseEverything() {
         for (int k = 0; k < int(KeyCode::Count); ++k)
@@ -170,6 +180,17 @@ bool Window::closeRequested() const {
     return impl_->close;
 }
 
+bool Window::suspended() const {
+    return impl_->paused;
+}
+
+void Window::WaitWhileSuspended() {
+    // Events wake it at once; the timeout only bounds how late a close is noticed.
+    if (!impl_->paused) return;
+    SDL_WaitEventTimeout(nullptr, 100);
+    impl_->lastPresent = SDL_GetPerformanceCounter();  // the wait is no frame's time
+}
+
 double Window::lastFrameSeconds() const {
     return impl_->lastFrame;
 }
@@ -206,26 +227,36 @@ void Window::PumpEvents(Engine& engine) {
     while (SDL_PollEvent(&ev)) {
         switch (ev.type) {
             case SDL_QUIT:
+                // Closing the window is leaving the app: the game keeps what a phone would keep
+                // when it goes to the background.
                 m.close = true;
+                if (m.focused) engine.SendApplicationFocus(false);
+                m.focused = false;
                 break;
             case SDL_WINDOWEVENT:
                 switch (ev.window.event) {
                     case SDL_WINDOWEVENT_FOCUS_GAINED:
+                        if (m.focused) break;
+                        m.focused = true;
                         engine.SendApplicationFocus(true);
+                        m.UpdatePause(engine);
                         break;
                     case SDL_WINDOWEVENT_FOCUS_LOST:
+                        if (!m.focused) break;
                         // Keys released elsewhere never come back as key-ups.
                         m.ReleaseEverything();
+                        m.focused = false;
                         engine.SendApplicationFocus(false);
+                        m.UpdatePause(engine);
                         break;
                     case SDL_WINDOWEVENT_MINIMIZED:
-                        if (!m.minimised) engine.SendApplicationPause(true);
                         m.minimised = true;
+                        m.UpdatePause(engine);
                         break;
                     case SDL_WINDOWEVENT_RESTORED:
                     case SDL_WINDOWEVENT_SHOWN:
-                        if (m.minimised) engine.SendApplicationPause(false);
                         m.minimised = false;
+                        m.UpdatePause(engine);
                         break;
                     case SDL_WINDOWEVENT_SIZE_CHANGED:
                         size = m.size();
@@ -256,6 +287,14 @@ void Window::PumpEvents(Engine& engine) {
                 m.mouseDown = false;
                 m.pointer.Up(screen(), m.ToPixels(ev.button.x, ev.button.y));
                 break;
+            case SDL_MOUSEWHEEL: {
+                int x, y;
+                SDL_GetMouseState(&x, &y);
+                float notches = ev.wheel.preciseY;
+                if (ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+                m.pointer.Wheel(screen(), m.ToPixels(x, y), notches);
+                break;
+            }
             case SDL_CONTROLLERDEVICEADDED:
                 if (SDL_GameController* pad = SDL_GameControllerOpen(ev.cdevice.which)) {
                     m.pads.push_back(pad);

@@ -21,14 +21,45 @@ struct Frame {
     }
 };
 
-void LayoutChildren(Entity& parent, const Rect& parentRect, const Frame& frame, CanvasLayout& out) {
+struct Clip {
+    Rect rect;
+    bool on = false;
+    Clip Within(const Rect& r) const {
+        if (!on) return {r, true};
+        float x0 = std::max(rect.x, r.x), y0 = std::max(rect.y, r.y);
+        float x1 = std::min(rect.x + rect.width, r.x + r.width);
+        float y1 = std::min(rect.y + rect.height, r.y + r.height);
+        return {{x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)}, true};
+    }
+};
+
+void LayoutChildren(Entity& parent, const Rect& parentRect, const Frame& frame, Clip clip,
+                    CanvasLayout& out) {
+    auto* list = parent.GetComponent<ScrollList>();
+    if (list && !list->isActiveAndEnabled()) list = nullptr;
+    if (list) {
+        list->scroll = Mathf::Clamp(list->scroll, 0.0f,
+                                    std::max(0.0f, list->contentHeight() - parentRect.height));
+        clip = clip.Within(frame.Map(parentRect));
+    }
+    int row = 0;
     for (Entity* child : parent.transform().children()) {
         if (!child->activeInHierarchy() || child->isDestroying()) continue;
         if (child->GetComponent<Canvas>()) continue;  // its own layer
         Rect r = parentRect;
         Frame f = frame;
         if (auto* rt = child->GetComponent<RectTransform>()) {
-            r = rt->RectIn(parentRect);
+            Rect slot = parentRect;
+            if (list) {
+                float top = parentRect.y + parentRect.height + list->scroll -
+                            float(row++) * (list->rowHeight + list->spacing);
+                slot = {parentRect.x, top - list->rowHeight, parentRect.width, list->rowHeight};
+                // Rows out of sight are neither drawn nor pressed.
+                if (slot.y >= parentRect.y + parentRect.height ||
+                    slot.y + slot.height <= parentRect.y)
+                    continue;
+            }
+            r = rt->RectIn(slot);
             Vector3 ls = child->transform().localScale;
             Vector2 k{ls.x, ls.y};
             Vector2 q{r.x + rt->pivot.x * r.width, r.y + rt->pivot.y * r.height};
@@ -36,9 +67,9 @@ void LayoutChildren(Entity& parent, const Rect& parentRect, const Frame& frame, 
             f.offset = {frame.offset.x + frame.scale.x * q.x * (1 - k.x),
                         frame.offset.y + frame.scale.y * q.y * (1 - k.y)};
             f.scale = {frame.scale.x * k.x, frame.scale.y * k.y};
-            out.nodes.push_back({child, f.Map(r), f.scale});
+            out.nodes.push_back({child, f.Map(r), f.scale, clip.rect, clip.on});
         }
-        LayoutChildren(*child, r, f, out);
+        LayoutChildren(*child, r, f, clip, out);
     }
 }
 
@@ -69,13 +100,19 @@ std::vector<CanvasLayout> LayoutScreen(const Engine& engine, float width, float 
         layout.space = CanvasSpace::For(c->referenceResolution, width, height, c->minHeightShare);
         auto* ray = e->GetComponent<GraphicRaycaster>();
         layout.takesPointer = ray && ray->isActiveAndEnabled();
-        LayoutChildren(*e, layout.space.rect, Frame{}, layout);
+        LayoutChildren(*e, layout.space.rect, Frame{}, Clip{}, layout);
         out.push_back(std::move(layout));
     }
     std::stable_sort(out.begin(), out.end(), [](const CanvasLayout& a, const CanvasLayout& b) {
         return a.canvas->sortOrder < b.canvas->sortOrder;
     });
     return out;
+}
+
+ScrollList* ScrollListOf(Entity* widget) {
+    for (Entity* e = widget; e; e = e->transform().parentEntity())
+        if (auto* l = e->GetComponent<ScrollList>(); l && l->isActiveAndEnabled()) return l;
+    return nullptr;
 }
 
 std::vector<Entity*> WorldSpaceWidgets(const Engine& engine) {
@@ -102,6 +139,7 @@ PointerHit HitTest(const std::vector<CanvasLayout>& screen, Vector2 pixels) {
         Vector2 p = c->space.ToCanvas(pixels);
         for (auto n = c->nodes.rbegin(); n != c->nodes.rend(); ++n) {
             if (!n->rect.Contains(p) || !CatchesPointer(*n->entity)) continue;
+            if (n->clipped && !n->clip.Contains(p)) continue;
             PointerHit hit;
             hit.entity = n->entity;
             hit.canvas = &*c;

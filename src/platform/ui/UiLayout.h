@@ -12,10 +12,14 @@
 
 #include "platform/ui/RectTransform.h"
 
+class ScrollList;
+
 struct UiNode {
     Entity* entity = nullptr;
-    Rect rect;            // canvas units, after scaling
-    Vector2 scale{1, 1};  // the transform scale of the widget and its parents (a panel's pop)
+    Rect rect;             // canvas units, after scaling
+    Vector2 scale{1, 1};   // the transform scale of the widget and its parents (a panel's pop)
+    Rect clip;             // canvas units; only this part shows and takes the pointer
+    bool clipped = false;  // inside a scroll list
 };
 
 struct CanvasLayout {
@@ -28,6 +32,9 @@ struct CanvasLayout {
 // Every active, enabled canvas in drawing order (sortOrder, ties in creation order) for a
 // window of width x height pixels. A canvas nested in another is laid out on its own.
 std::vector<CanvasLayout> LayoutScreen(const Engine& engine, float width, float height);
+
+// The scroll list at or above a widget, if any.
+ScrollList* ScrollListOf(Entity* widget);
 
 // Entities with a widget that is not laid out on a canvas, in creation order.
 std::vector<Entity*> WorldSpaceWidgets(const Engine& engine);

@@ -44,6 +44,16 @@ void UiPointer::Down(const Engine& engine, const std::vector<CanvasLayout>& scre
     Cancel();
     PointerHit hit = HitTest(screen, pixels);
     if (hit.entity) {
+        if (ScrollList* list = ScrollListOf(hit.entity)) {
+            const UiNode* node = nullptr;
+            if (CanvasOf(screen, list->entity(), &node)) {
+                list_ = list;
+                listHeight_ = node->rect.height;
+                listSpace_ = hit.canvas->space;
+                downAt_ = lastAt_ = pixels;
+                scrolling_ = false;
+            }
+        }
         if (!hit.control) return;  // a panel or a disabled control swallows the press
         control_ = hit.control;
         controlRect_ = hit.rect;
@@ -67,6 +77,20 @@ void UiPointer::Move(const std::vector<CanvasLayout>&, Vector2 pixels) {
         j->PointerDrag(pixels / joystickScale_);
         return;
     }
+    // A drag that goes far enough inside a scroll list scrolls it instead of pressing a row's
+    // button; a slider in a row keeps its drag.
+    if (ScrollList* list = list_.get(); list && !dynamic_cast<Slider*>(control_.get())) {
+        if (!scrolling_ && (pixels - downAt_).magnitude() >= kScrollStart * listSpace_.scale) {
+            scrolling_ = true;
+            control_.reset();
+            over_ = false;
+        }
+        if (scrolling_) {
+            list->ScrollBy((pixels.y - lastAt_.y) / listSpace_.scale, listHeight_);
+            lastAt_ = pixels;
+            return;
+        }
+    }
     if (!control_) return;
     over_ = controlRect_.Contains(controlSpace_.ToCanvas(pixels));
     if (dynamic_cast<Slider*>(control_.get())) DragSlider(pixels);
@@ -81,6 +105,8 @@ void UiPointer::Up(const std::vector<CanvasLayout>& screen, Vector2 pixels) {
     Ref<Component> held = control_;
     control_.reset();
     over_ = false;
+    list_.reset();
+    scrolling_ = false;
     if (!held || dynamic_cast<Slider*>(held.get())) return;
     // Released over the same control it went down on, and that control is still usable.
     PointerHit hit = HitTest(screen, pixels);
@@ -94,6 +120,17 @@ void UiPointer::Cancel() {
     joystick_.reset();
     control_.reset();
     over_ = false;
+    list_.reset();
+    scrolling_ = false;
+}
+
+void UiPointer::Wheel(const std::vector<CanvasLayout>& screen, Vector2 pixels, float notches) {
+    PointerHit hit = HitTest(screen, pixels);
+    ScrollList* list = hit.entity ? ScrollListOf(hit.entity) : nullptr;
+    const UiNode* node = nullptr;
+    if (!list || !CanvasOf(screen, list->entity(), &node)) return;
+    // Away from the reader (positive) shows earlier rows, half a row a notch.
+    list->ScrollBy(-notches * (list->rowHeight + list->spacing) / 2, node->rect.height);
 }
 
 void UiPointer::DragSlider(Vector2 pixels) {

@@ -1,7 +1,8 @@
 #pragma once
 // One pointer on the screen (the mouse, or a finger): buttons and toggles act on release over
 // the control that was pressed, sliders follow the drag, and a press that lands on no widget
-// in the joystick's area places the on-screen joystick there. Positions are window pixels
+// in the joystick's area places the on-screen joystick there; a drag inside a scroll list
+// scrolls it. Positions are window pixels
 // with y up; the screen is the layout of the current frame (LayoutScreen).
 
 #include <vector>
@@ -17,6 +18,11 @@ public:
     void Up(const std::vector<CanvasLayout>& screen, Vector2 pixels);
     // Drops the gesture without acting (focus lost): a held joystick lets go.
     void Cancel();
+    // A mouse wheel over a scroll list; positive notches turn away from the reader.
+    void Wheel(const std::vector<CanvasLayout>& screen, Vector2 pixels, float notches);
+
+    // How far (canvas units) a press moves in a scroll list before it scrolls.
+    static constexpr float kScrollStart = 24;
 
     // The control held down, while the pointer is still over it (its pressed look).
     Component* pressed() const { return over_ ? control_.get() : nullptr; }
@@ -31,6 +37,11 @@ private:
     Rect controlRect_;  // canvas units
     CanvasSpace controlSpace_;
     bool over_ = false;
+    Ref<ScrollList> list_;  // under the press
+    float listHeight_ = 0;
+    CanvasSpace listSpace_;
+    Vector2 downAt_, lastAt_;
+    bool scrolling_ = false;
     Ref<VirtualJoystick> joystick_;
     float joystickScale_ = 1;
 };

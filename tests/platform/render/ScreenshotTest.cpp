@@ -1,12 +1,16 @@
 // The real binary draws the first tutorial room into a PNG; the test knows where the hero, the
-// floor and the HUD must be from the same scene run headless (camera pose, widget layout), so
-// a wrong projection, a missing mesh or a misplaced label shows as wrong pixels.
+// floor, an enemy and the HUD must be from the same scene run headless (camera pose, widget
+// layout), so a wrong projection, a missing mesh or a misplaced label shows as wrong pixels.
+// Both read a copy of the assets whose first room also holds a fixture enemy, its colour taken
+// from its template.
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "platform/render/Camera.h"
@@ -59,6 +63,50 @@ bool Gold(int r, int g, int b) {
 bool Dark(int r, int g, int b) {
     return r < 60 && g < 60 && b < 70;
 }
+// The same hue as `c` however it is lit: the channels in the same proportions.
+std::function<bool(int, int, int)> Like(Color c) {
+    return [c](int r, int g, int b) {
+        float top = float(std::max({r, g, b, 1})), ctop = std::max({c.r, c.g, c.b, 1e-3f});
+        return top > 60 && std::fabs(float(r) / top - c.r / ctop) < 0.2f &&
+               std::fabs(float(g) / top - c.g / ctop) < 0.2f &&
+               std::fabs(float(b) / top - c.b / ctop) < 0.2f;
+    };
+}
+
+// A standing enemy in plain red: nothing else in the room is that colour.
+constexpr const char* kEnemyTemplate = R"({
+    "name": "ScreenshotEnemy", "tag": "enemy",
+    "components": [
+        {"type": "CapsuleCollider", "isTrigger": true, "radius": 0.45, "height": 1.6,
+         "center": [0, 0.8, 0]},
+        {"type": "MeshRenderer", "mesh": "Capsule", "size": [0.9, 1.6, 0.9], "offset": [0, 0.8, 0],
+         "material": {"color": "#d8402c"}}
+    ]})";
+const Vector3 kEnemyAt{2.5f, 0, -5};  // in the room, ahead of the hero and to the right
+
+// The game's assets as links, with the fixture enemy's template and a first room that holds it.
+void MakeAssets(const std::string& dir) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::absolute(AssetPaths::Root());
+    std::error_code ec;
+    for (const auto& e : fs::recursive_directory_iterator(root, ec)) {
+        fs::path to = dir / fs::relative(e.path(), root);
+        if (e.is_directory())
+            fs::create_directories(to, ec);
+        else
+            fs::create_symlink(e.path(), to, ec);
+        ASSERT_FALSE(ec) << to << ": " << ec.message();
+    }
+    fs::create_directories(dir + "/templates/screenshot");
+    std::ofstream(dir + "/templates/screenshot/enemy.json") << kEnemyTemplate;
+    std::string error;
+    auto room = LoadJsonFile(AssetPaths::JsonFile("rooms/tutorial_1"), error);
+    ASSERT_TRUE(room) << error;
+    (*room)["children"].push_back({{"template", "templates/screenshot/enemy"},
+                                   {"position", {kEnemyAt.x, kEnemyAt.y, kEnemyAt.z}}});
+    fs::remove(dir + "/rooms/tutorial_1.json");
+    std::ofstream(dir + "/rooms/tutorial_1.json") << room->dump(1);
+}
 
 std::string RunCommand(const std::string& command) {
     std::string out;
@@ -76,18 +124,29 @@ class ScreenshotTest : public GameFixture {
 protected:
     // The same boot headless: the room, the camera's pose and the widgets' rectangles.
     void SetUp() override {
+        savedRoot = AssetPaths::Root();
+        ASSERT_NO_FATAL_FAILURE(MakeAssets(assets.path()));
+        AssetPaths::SetRoot(assets.path());
         StartGame();
         ASSERT_TRUE(Boot());
         ASSERT_EQ(engine->activeSceneName(), "Game");
         engine->RunFrames(30);
     }
+    void TearDown() override {
+        GameFixture::TearDown();
+        AssetPaths::SetRoot(savedRoot);
+    }
 
     Picture Shoot(const std::string& launcher) {
         TempDir dir;
         std::string png = dir / "frame.png";
-        std::string out = RunCommand(launcher + " " + VIALCASTER_BINARY + " --screenshot " + png +
-                                     " --frames 150 --window-size " + std::to_string(kWidth) + "x" +
-                                     std::to_string(kHeight) + " --data-dir " + (dir / "data"));
+        // The GL driver is unloaded at exit, leaving allocations the leak checker of a sanitizer
+        // build cannot name; the in-process tests check our own memory.
+        std::string out =
+            RunCommand("ASAN_OPTIONS=detect_leaks=0 VIALCASTER_ASSETS=" + assets.path() + " " +
+                       launcher + " " + VIALCASTER_BINARY + " --screenshot " + png +
+                       " --frames 150 --window-size " + std::to_string(kWidth) + "x" +
+                       std::to_string(kHeight) + " --data-dir " + (dir / "data"));
         Picture pic;
         int channels = 0;
         uint8_t* data = stbi_load(png.c_str(), &pic.width, &pic.height, &channels, 4);
@@ -125,7 +184,9 @@ protected:
         Entity* hero = engine->FindWithTag("Player");
         ASSERT_NE(hero, nullptr);
         Vector3 feet = hero->transform().position();
-        EXPECT_TRUE(engine->FindGameObjectsWithTag("enemy").empty());
+        auto enemies = engine->FindGameObjectsWithTag("enemy");
+        ASSERT_EQ(enemies.size(), 1u);
+        Vector3 enemyFeet = enemies[0]->transform().position();
 
         auto box = [](Vector2 c, float half) {
             return Rect{c.x - half, c.y - half, 2 * half, 2 * half};
@@ -133,7 +194,18 @@ protected:
         // The hero's blue body at the middle of its height.
         Vector2 body = OnScreen(feet + Vector3{0, 0.8f, 0});
         EXPECT_GT(pic.Share(box(body, 12), Blue), 0.8f) << "no hero at " << body.x << "," << body.y;
-        // The floor on either side of it and ahead.
+        // The enemy's body, in its template's colour, and that colour only where it stands.
+        std::string error;
+        auto tpl = LoadJsonFile(AssetPaths::JsonFile("templates/screenshot/enemy"), error);
+        ASSERT_TRUE(tpl) << error;
+        Color red;
+        ReadContext ctx;
+        ASSERT_TRUE(Codec<Color>::Read(red, (*tpl)["components"][1]["material"]["color"], ctx));
+        Vector2 enemy = OnScreen(enemyFeet + Vector3{0, 0.8f, 0});
+        EXPECT_GT(pic.Share(box(enemy, 8), Like(red)), 0.8f)
+            << "no enemy at " << enemy.x << "," << enemy.y;
+        EXPECT_LT(pic.Share(box(body, 12), Like(red)), 0.05f);
+        // The floor on either side of the hero and ahead.
         for (Vector3 side : {Vector3{-1.8f, 0, 0}, Vector3{1.8f, 0, 0}, Vector3{0, 0, 4.5f}}) {
             Vector2 at = OnScreen(feet + side);
             EXPECT_GT(pic.Share(box(at, 10), Green), 0.9f) << "no floor at " << at.x << "," << at.y;
@@ -150,6 +222,9 @@ protected:
         // Nothing gold where the counter is not.
         EXPECT_LT(pic.Share({gold.x, gold.y - 300, gold.width, gold.height}, Gold), 0.01f);
     }
+
+    TempDir assets;
+    std::string savedRoot;
 };
 
 TEST_F(ScreenshotTest, TheOffscreenDriverDrawsTheFirstRoomWithNoDisplay) {
@@ -163,6 +238,21 @@ TEST_F(ScreenshotTest, ARealWindowUnderAVirtualDisplayDrawsTheSame) {
                         "not checked";
     Picture pic = Shoot("env -u SDL_VIDEODRIVER xvfb-run -a -s '-screen 0 1280x1024x24'");
     CheckTheFirstRoom(pic);
+}
+
+}  // namespace
+
+namespace {
+
+// With nowhere to open a window the game says how to play without one instead of failing
+// somewhere inside the video driver.
+TEST(WindowLaunch, WithNoDisplayTheGameSaysHowToRunHeadless) {
+    TempDir dir;
+    std::string out = RunCommand("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " +
+                                 std::string(VIALCASTER_BINARY) + " --data-dir " + (dir / "data"));
+    EXPECT_NE(out.find("no display found"), std::string::npos) << out;
+    EXPECT_NE(out.find("vialcaster --headless"), std::string::npos) << out;
+    EXPECT_NE(out.find("exit code 1"), std::string::npos) << out;
 }
 
 }  // namespace

@@ -183,3 +183,123 @@ TEST_F(PointerFixture, PanelsAPausedCanvasAndTheJoysticksOwnAreaKeepItAway) {
 }
 
 }  // namespace
+
+// ---- scroll lists -----------------------------------------------------------------------
+
+// A list 400 units tall at (100, 1000) with five rows 150 tall, 10 apart (790 of content),
+// each row a button across it.
+class ScrollListFixture : public PointerFixture {
+protected:
+    void SetUp() override {
+        PointerFixture::SetUp();
+        Entity* e = Widget("List", {100, 1000, 600, 400});
+        e->AddComponent<Image>();
+        list = e->AddComponent<ScrollList>();
+        list->rowHeight = 150;
+        list->spacing = 10;
+        for (int i = 0; i < 5; ++i) {
+            Entity* row = engine.CreateEntity("Row" + std::to_string(i), e);
+            auto* rt = row->AddComponent<RectTransform>();
+            rt->anchorMin = {0, 0};
+            rt->anchorMax = {1, 1};
+            rt->size = {0, 0};
+            row->AddComponent<Image>();
+            rows.push_back(row->AddComponent<Button>());
+        }
+    }
+    const UiNode* Node(const Component* c) {
+        for (const auto& canvasLayout : screen = Screen())
+            for (const auto& n : canvasLayout.nodes)
+                if (n.entity == &c->entity()) return &n;
+        return nullptr;
+    }
+
+    ScrollList* list = nullptr;
+    std::vector<Button*> rows;
+    std::vector<CanvasLayout> screen;
+};
+
+TEST_F(ScrollListFixture, RowsStackFromTheTopAndOnlyTheVisibleOnesAreLaidOut) {
+    struct Case {
+        float scroll;
+        float wantScroll;        // after clamping to the content
+        std::vector<int> shown;  // rows laid out
+        float firstTop;          // top edge of the first row shown
+    };
+    const Case cases[] = {
+        {0, 0, {0, 1, 2}, 1400},
+        {150, 150, {1, 2, 3}, 1390},  // row 0 has just left: its bottom is on the top edge
+        {-50, 0, {0, 1, 2}, 1400},
+        {5000, 390, {2, 3, 4}, 1470},  // the last row rests on the bottom edge
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scroll);
+        list->scroll = c.scroll;
+        std::vector<int> shown;
+        float firstTop = 0;
+        for (int i = 0; i < 5; ++i)
+            if (const UiNode* n = Node(rows[size_t(i)])) {
+                if (shown.empty()) firstTop = n->rect.y + n->rect.height;
+                shown.push_back(i);
+                EXPECT_TRUE(n->clipped);
+                EXPECT_EQ(n->clip, (Rect{100, 1000, 600, 400}));
+                EXPECT_FLOAT_EQ(n->rect.height, 150);
+            }
+        EXPECT_FLOAT_EQ(list->scroll, c.wantScroll);
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_FLOAT_EQ(firstTop, c.firstTop);
+    }
+}
+
+TEST_F(ScrollListFixture, ADragScrollsWithoutPressingAndAShortPressClicks) {
+    // Row 2 spans 930..1080, below the list's bottom edge at 1000: only its visible part takes
+    // a press.
+    Down({300, 1010});
+    Up({300, 1010});
+    EXPECT_EQ(rows[2]->clickCount(), 1);
+    Down({300, 950});
+    Up({300, 950});
+    EXPECT_EQ(rows[2]->clickCount(), 1);
+    Down({300, 1300});  // row 0
+    Move({300, 1310});  // a tremble below the threshold
+    Up({300, 1310});
+    EXPECT_EQ(rows[0]->clickCount(), 1);
+    EXPECT_FLOAT_EQ(list->scroll, 0);
+
+    Down({300, 1100});
+    Move({300, 1200});
+    Move({300, 1300});
+    EXPECT_EQ(pointer.pressed(), nullptr);
+    Up({300, 1300});
+    EXPECT_FLOAT_EQ(list->scroll, 200);
+    EXPECT_EQ(rows[1]->clickCount(), 0) << "the drag started on row 1 and clicked it";
+
+    // Dragging past the end stops at the last row; the wheel goes back up.
+    Down({300, 1100});
+    Move({300, 1900});
+    Up({300, 1900});
+    EXPECT_FLOAT_EQ(list->scroll, 390);
+    pointer.Wheel(Screen(), Vector2{300, 1200} * 0.5f, 2);
+    EXPECT_FLOAT_EQ(list->scroll, 230);
+    pointer.Wheel(Screen(), Vector2{300, 600} * 0.5f, 2);  // not over the list
+    EXPECT_FLOAT_EQ(list->scroll, 230);
+}
+
+TEST_F(ScrollListFixture, AddingAndClearingRowsFromATemplate) {
+    TemplateLibrary::Get().Define("test/list_row", Json::parse(R"({
+        "name": "Row", "components": [{"type": "RectTransform", "anchorMin": [0, 0],
+                                       "anchorMax": [1, 1], "size": [0, 0]},
+                                      {"type": "Text", "text": "row"}]})"));
+    list->Clear();
+    engine.RunFrames(1);
+    EXPECT_EQ(list->rowCount(), 0);
+    EXPECT_FLOAT_EQ(list->contentHeight(), 0);
+    list->rowTemplate = TemplateRef{"test/list_row"};
+    ASSERT_NE(list->AddRow(), nullptr);
+    ASSERT_NE(list->AddRow(), nullptr);
+    EXPECT_EQ(list->rowCount(), 2);
+    EXPECT_FLOAT_EQ(list->contentHeight(), 310);
+    list->rowTemplate = TemplateRef{"test/no_such_row"};
+    EXPECT_EQ(list->AddRow(), nullptr);
+    EXPECT_EQ(list->rowCount(), 2);
+}

@@ -1,0 +1,261 @@
+#include <gtest/gtest.h>
+
+#include "core/AppManager.h"
+#include "enemies/EnemyAI_Basic.h"
+#include "enemies/Enemy_Health.h"
+#include "platform/engine/Api.h"
+#include "platform/ui/Widgets.h"
+#include "player/Player_Health.h"
+#include "ui/GUI_DamageText.h"
+#include "ui/GUI_Health.h"
+
+namespace {
+
+class CombatHudTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        AppManager::ResetToInitialValues();
+        TemplateLibrary::Get().ClearCache();
+        InstallCombatHud();
+    }
+    void TearDown() override {
+        Enemy_Health::assignHealthBar = nullptr;
+        Enemy_Health::showDamageNumber = nullptr;
+        Player_Health::showDamageNumber = nullptr;
+        AppManager::ResetToInitialValues();
+    }
+
+    // The main screen layer with three widgets before the place enemy bars take.
+    Entity* MakeCanvas() {
+        Entity* canvas = engine.CreateEntity("Canvas");
+        canvas->tag = "canvasmain";
+        for (const char* name : {"A", "B", "C", "D"})
+            engine.CreateEntity(name)->transform().SetParent(canvas, false);
+        return canvas;
+    }
+
+    Enemy_Health* SpawnEnemy(int maxHealth) {
+        Json e = Json::parse(R"({
+            "name": "Slime", "tag": "enemy",
+            "components": [{"type": "EnemyAI_Basic"},
+                           {"type": "Enemy_Health", "enemyName": "Slime",
+                            "guiHealthYOffset": 2.5,
+                            "guiHealthTemplate": "templates/ui/hud_enemy_health",
+                            "guiDamageTextTemplate": "templates/ui/damage_text"}]})");
+        e["components"][1]["maxHealth"] = maxHealth;
+        TemplateLibrary::Get().Define("test/slime", e);
+        Entity* enemy = Instantiate("test/slime", {4, 0, 7});
+        return enemy ? enemy->GetComponent<Enemy_Health>() : nullptr;
+    }
+
+    std::vector<GUI_DamageText*> Numbers() { return engine.FindObjectsOfType<GUI_DamageText>(); }
+
+    Engine engine;
+};
+
+// The number of a hit: text, colour and size by element, critical mark and instant kill.
+TEST_F(CombatHudTest, DamageNumberShowsElementCriticalAndInstantKill) {
+    const Color yellow{255 / 255.0f, 235 / 255.0f, 4 / 255.0f, 1};
+    const Color templateColour{0.2f, 0.4f, 0.6f, 1};
+    struct Case {
+        int damage;
+        Element element;
+        bool critical;
+        const char* text;
+        Color colour;
+        int sizeFactor;
+    } cases[] = {
+        {240, Element::Fire, false, "240", Color::red(), 1},
+        {240, Element::Fire, true, "240", Color::red(), 2},
+        {0, Element::None, false, "0", Color::white(), 1},
+        {17, Element::Ice, false, "17", {0, 1, 1, 1}, 1},
+        {17, Element::Wind, true, "17", Color::green(), 2},
+        {9, Element::Lightning, false, "9", yellow, 1},
+        {9, Element::Earth, false, "9", {0.5f, 0.5f, 0.5f, 1}, 1},
+        {9, Element::Soul, false, "9", templateColour, 1},
+        {Enemy_Health::kInstantKillDamage, Element::Ice, false, "HEADSHOT", {0, 1, 1, 1}, 2},
+        {Enemy_Health::kInstantKillDamage, Element::Fire, true, "HEADSHOT", Color::red(), 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text + std::string(" element ") + EnumName(c.element));
+        ScopedLogCapture log;
+        Entity* n = Instantiate("templates/ui/damage_text");
+        ASSERT_NE(n, nullptr);
+        auto* gui = n->GetComponent<GUI_DamageText>();
+        ASSERT_TRUE(gui && gui->text);
+        gui->text->color = templateColour;
+        const int base = gui->text->fontSize;
+        gui->DoUpdateDamage(c.damage, c.element, c.critical);
+        EXPECT_EQ(gui->text->text, c.text);
+        EXPECT_EQ(gui->text->color, c.colour);
+        EXPECT_EQ(gui->text->fontSize, base * c.sizeFactor);
+        EXPECT_EQ(log->Contains("HEADSHOT"), c.damage == Enemy_Health::kInstantKillDamage);
+        engine.Destroy(n);
+    }
+}
+
+// Spread over many numbers, the offsets fill the whole range and never leave it.
+TEST_F(CombatHudTest, DamageNumberOffsetStaysInsideItsRange) {
+    Random::InitState(7);
+    const Vector3 at{1, 0.5f, -2};
+    for (float minY : {3.0f, 0.5f}) {
+        float lowX = 1e9f, highX = -1e9f, lowY = 1e9f, highY = -1e9f;
+        for (int i = 0; i < 400; ++i) {
+            Entity* n = Instantiate("templates/ui/damage_text");
+            auto* gui = n->GetComponent<GUI_DamageText>();
+            gui->DoUpdatePosition(at, minY);
+            Vector3 d = n->transform().position() - at;
+            lowX = std::min(lowX, d.x), highX = std::max(highX, d.x);
+            lowY = std::min(lowY, d.y), highY = std::max(highY, d.y);
+            EXPECT_FLOAT_EQ(d.z, 0);
+            engine.Destroy(n);
+        }
+        EXPECT_GE(lowX, -2.0f);
+        EXPECT_LE(highX, 2.0f);
+        EXPECT_GE(lowY, minY - 1e-4f);
+        EXPECT_LE(highY, minY + 2 + 1e-4f);
+        EXPECT_LT(lowX, -1.8f);
+        EXPECT_GT(highX, 1.8f);
+        EXPECT_LT(lowY, minY + 0.2f);
+        EXPECT_GT(highY, minY + 1.8f);
+        engine.RunFrames(1);
+    }
+}
+
+// A number lives as long as its animation, in game time: a pause holds it on screen.
+TEST_F(CombatHudTest, DamageNumberGoesWhenItsAnimationEndsAndWaitsOutAPause) {
+    Enemy_Health* enemy = SpawnEnemy(100);
+    ASSERT_NE(enemy, nullptr);
+    engine.RunFrames(1);
+    enemy->DoTakeDamage(10);
+    enemy->DoTakeDamage(12, Element::Fire, true);
+    ASSERT_EQ(Numbers().size(), 2u);
+    EXPECT_EQ(Numbers()[1]->text->text, "12");
+    engine.RunFrames(30);  // half a second
+    EXPECT_EQ(Numbers().size(), 2u);
+    Time::SetTimeScale(0);
+    engine.RunFrames(120);
+    EXPECT_EQ(Numbers().size(), 2u);
+    Time::SetTimeScale(1);
+    engine.RunFrames(30);
+    EXPECT_TRUE(Numbers().empty());
+}
+
+// The hero's hits are white, plain and at least its offset high over it.
+TEST_F(CombatHudTest, HeroHitShowsAWhiteNumberOverTheHero) {
+    Entity* hero = engine.CreateEntity("Hero");
+    hero->tag = "Player";
+    hero->transform().SetPosition({2, 0, 3});
+    auto* health = hero->AddComponent<Player_Health>();
+    health->guiHealthYOffset = 3;
+    health->guiDamageTextTemplate = TemplateRef{"templates/ui/damage_text"};
+    engine.RunFrames(1);
+    health->DoTakeFlatDamage(35, false);
+    auto numbers = Numbers();
+    ASSERT_EQ(numbers.size(), 1u);
+    EXPECT_EQ(numbers[0]->text->text, "35");
+    EXPECT_EQ(numbers[0]->text->color, Color::white());
+    float dy = numbers[0]->transform().position().y - 0;
+    EXPECT_GE(dy, 3.0f);
+    EXPECT_LE(dy, 5.0f);
+}
+
+// An enemy's bar joins the main layer, follows current over maximum health, and goes in the
+// frame the health reaches 0.
+TEST_F(CombatHudTest, EnemyBarFollowsHealthAndGoesAtZero) {
+    Entity* canvas = MakeCanvas();
+    AppManager::enemiesHealthBonusPercentCurrent = 0;
+    Enemy_Health* enemy = SpawnEnemy(100);
+    engine.RunFrames(2);
+    auto bars = engine.FindObjectsOfType<GUI_Health>();
+    ASSERT_EQ(bars.size(), 1u);
+    Ref<GUI_Health> bar = bars[0];
+    EXPECT_EQ(bar->transform().parentEntity(), canvas);
+    EXPECT_EQ(bar->transform().GetSiblingIndex(), GUI_Health::kCanvasSiblingIndex);
+    EXPECT_EQ(bar->textEnemyName->text, "Slime");
+    EXPECT_FLOAT_EQ(bar->slider->value, 1);
+
+    enemy->DoTakeDamage(50);
+    engine.RunFrames(1);
+    EXPECT_FLOAT_EQ(bar->slider->value, 0.5f);
+    EXPECT_EQ(bar->text->text, "50");
+
+    // A larger maximum (the room's health bonus) shows at once as a shorter bar.
+    AppManager::enemiesHealthBonusPercentCurrent = 60;
+    enemy->maxHealth = 100;
+    enemy->DoUpdateMaxHealth();
+    enemy->currentHealth = 40;
+    engine.RunFrames(1);
+    EXPECT_FLOAT_EQ(bar->slider->value, 0.25f);
+    EXPECT_EQ(bar->text->text, "40");
+    // The bar follows the enemy at its offset.
+    Vector3 d = bar->transform().position() - enemy->transform().position();
+    EXPECT_NEAR(d.y, 2.5f, 1e-4f);
+
+    enemy->DoTakeDamage(1000);
+    engine.RunFrames(1);
+    EXPECT_FALSE(bar);
+    EXPECT_TRUE(enemy->isKilled());
+}
+
+// An enemy gone before its health ran out leaves its bar; a bar that is part of the enemy's
+// own tree takes the whole tree with it.
+TEST_F(CombatHudTest, EnemyBarOutlivesARemovedEnemyAndCanTakeItsRoot) {
+    MakeCanvas();
+    Enemy_Health* enemy = SpawnEnemy(80);
+    engine.RunFrames(2);
+    Ref<GUI_Health> bar = engine.FindObjectOfType<GUI_Health>();
+    ASSERT_TRUE(bar);
+    engine.Destroy(&enemy->entity());
+    engine.RunFrames(3);
+    EXPECT_TRUE(bar);
+
+    Entity* root = engine.CreateEntity("Boss");
+    Entity* holder = engine.CreateEntity("BarHolder");
+    holder->transform().SetParent(root, false);
+    auto* own = holder->AddComponent<GUI_Health>();
+    own->destroyRootOnDestroy = true;
+    Enemy_Health* boss = SpawnEnemy(30);
+    own->health = boss;
+    engine.RunFrames(2);
+    EXPECT_EQ(holder->transform().parentEntity(), root);  // stays in its tree
+    Ref<Entity> rootRef = root;
+    boss->DoTakeDamage(30);
+    engine.RunFrames(1);
+    EXPECT_FALSE(rootRef);
+}
+
+// The hero's bar shows the hero's health, its maximum changing and its death.
+TEST_F(CombatHudTest, HeroBarFollowsHealthMaximumAndDeath) {
+    Entity* bar = engine.CreateEntity("HeroBar");
+    auto* slider = bar->AddComponent<Slider>();
+    auto* text = bar->AddComponent<Text>();
+    auto* gui = bar->AddComponent<GUI_PlayerHealth>();
+    gui->slider = slider;
+    gui->text = text;
+    engine.RunFrames(2);  // the hero comes later than the bar
+    Entity* hero = engine.CreateEntity("Hero");
+    hero->tag = "Player";
+    hero->AddComponent<Player_Health>();
+    engine.RunFrames(1);  // the hero starts the run at full health
+    EXPECT_FLOAT_EQ(slider->value, 1);
+    struct Case {
+        int current, max;
+        float value;
+        const char* label;
+    } cases[] = {{600, 600, 1, "600"},
+                 {150, 600, 0.25f, "150"},
+                 {150, 750, 0.2f, "150"},
+                 {0, 750, 0, "0"},
+                 {10, 0, 0, "10"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        AppManager::playerCurrentHealth = c.current;
+        AppManager::playerCurrentMaxHealth = c.max;
+        engine.RunFrames(2);
+        EXPECT_FLOAT_EQ(slider->value, c.value);
+        EXPECT_EQ(text->text, c.label);
+    }
+}
+
+}  // namespace

@@ -46,7 +46,7 @@ def main():
     lo, _, hi = a.seeds.partition("-")
     seeds = list(range(int(lo), int(hi or lo) + 1))
     failed = False
-    first_rooms, all_seconds = [], []
+    first_rooms, all_seconds, all_rooms = [], [], []
     with cf.ThreadPoolExecutor(max_workers=a.j) as pool:
         for seed, lines, problem in pool.map(lambda s: play(a.bin, s, a.runs, a.timeout), seeds):
             lines = lines or []
@@ -56,8 +56,12 @@ def main():
             if lines and lines[0].get("world", 0) == 0:
                 first_rooms.append(lines[0]["rooms"])
             all_seconds += [l["gameSeconds"] for l in lines]
+            all_rooms += [l["rooms"] for l in lines if l.get("world", 0) == 0]
     avg = sum(first_rooms) / len(first_rooms) if first_rooms else 0
     print("average rooms of the first run (first world): %.2f over %d seeds" % (avg, len(first_rooms)))
+    if all_rooms:
+        print("average rooms of every first-world run: %.2f over %d runs" % (sum(all_rooms) / len(all_rooms),
+                                                                           len(all_rooms)))
     print("longest run: %.1f game seconds" % (max(all_seconds) if all_seconds else 0))
     sys.exit(1 if failed else 0)
 

@@ -191,8 +191,8 @@ protected:
         auto box = [](Vector2 c, float half) {
             return Rect{c.x - half, c.y - half, 2 * half, 2 * half};
         };
-        // The hero's blue body at the middle of its height.
-        Vector2 body = OnScreen(feet + Vector3{0, 0.8f, 0});
+        // The hero's blue body below the hat's brim (the camera looks down on the hat).
+        Vector2 body = OnScreen(feet + Vector3{0, 0.45f, 0});
         EXPECT_GT(pic.Share(box(body, 12), Blue), 0.8f) << "no hero at " << body.x << "," << body.y;
         // The enemy's body, in its template's colour, and that colour only where it stands.
         std::string error;

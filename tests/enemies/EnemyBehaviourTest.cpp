@@ -270,7 +270,8 @@ protected:
 };
 
 TEST_F(LobTest, FliesItsArcAboveTheLandingPointAndBurstsWhenItLands) {
-    Entity* lob = Instantiate("test/lob", Vector3{0, 3, 0}, Quaternion::identity());
+    // A handle, not a pointer: the lob is freed in the frame it lands.
+    Ref<Entity> lob = Instantiate("test/lob", Vector3{0, 3, 0}, Quaternion::identity());
     engine->RunFrames(1);  // first update: the start point is taken
     lob->GetComponent<Projectile_Enemy_Lob>()->DoSetTarget(Vector3{8, 0, 0});
     float peak = 0, peakAt = 0, firstY = -1, t = 0, goneAt = -1;

@@ -28,7 +28,7 @@ configure:
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
-run: build
+run: deps build
 	@$(BUILD_DIR)/vialcaster $(ARGS)
 
 test: deps build

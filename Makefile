@@ -1,4 +1,5 @@
 # Thin wrapper over CMake presets. The README's two commands are `make run` and `make test`.
+MAKEFLAGS += --no-print-directory
 PRESET ?= default
 BUILD_DIR := build/$(PRESET)
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -28,7 +29,8 @@ configure:
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
-run: deps build
+run: deps configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target vialcaster
 	@$(BUILD_DIR)/vialcaster $(ARGS)
 
 test: deps build

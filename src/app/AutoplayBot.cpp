@@ -44,6 +44,7 @@ BotSettings BotSettings::FromConfig(const Json& bot) {
     s.loginOffer = bot.value("loginOffer", s.loginOffer);
     s.continueSavedRuns = bot.value("continueSavedRuns", s.continueSavedRuns);
     s.reviveWithVideo = bot.value("reviveWithVideo", s.reviveWithVideo);
+    s.reactionSeconds = std::max(0.0f, bot.value("reactionSeconds", s.reactionSeconds));
     return s;
 }
 
@@ -189,6 +190,7 @@ void AutoplayBot::Push(float h, float v) {
     Engine* e = Engine::Current();
     auto* stick = e ? e->FindObjectOfType<VirtualJoystick>() : nullptr;
     if (!stick) return;
+    heldH_ = h, heldV_ = v;
     if (h == 0 && v == 0)
         stick->Release();
     else
@@ -317,7 +319,13 @@ Entity* AutoplayBot::BlockedTarget(Vector3 p, const std::vector<Entity*>& enemie
 void AutoplayBot::Steer(Entity& hero) {
     Engine* e = Engine::Current();
     Vector3 p = hero.transform().position();
-    float dt = Time::deltaTime();
+    sinceDecision_ += Time::deltaTime();
+    if (sinceDecision_ < settings_.reactionSeconds) {
+        Push(heldH_, heldV_);
+        return;
+    }
+    const float dt = sinceDecision_;
+    sinceDecision_ = 0;
 
     // Stuck against something while pushing: sidestep for a moment.
     if (detourSeconds_ > 0) {

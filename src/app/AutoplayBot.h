@@ -20,6 +20,8 @@ struct BotSettings {
     std::string loginOffer = "No";  // how to answer the boot's login offer
     bool continueSavedRuns = false;
     bool reviveWithVideo = true;
+    // A player looks, then moves: the stick is re-decided this often and held in between.
+    float reactionSeconds = 0.25f;
     int runs = 0;  // stop after this many finished runs (0: never)
     static BotSettings FromConfig(const Json& bot);
 };
@@ -60,5 +62,7 @@ private:
     float stuckSeconds_ = 0;
     Vector3 detour_;
     float detourSeconds_ = 0;
+    float sinceDecision_ = 0;
+    float heldH_ = 0, heldV_ = 0;
     AutoplayTalk talk_;
 };

@@ -3,6 +3,7 @@
 #include "core/AppManager.h"
 #include "platform/anim/Animator.h"
 #include "platform/physics/Physics.h"
+#include "platform/ui/ScreenSpace.h"
 #include "presentation/ParticleEffectsManager.h"
 #include "presentation/SoundManager.h"
 #include "run/GameManager.h"
@@ -72,9 +73,8 @@ void FlyIcon(Pickup& p, Entity* anchor, float duration, std::function<void()> on
     icon->transform().localScale = Vector3::one();
     auto* lerp = icon->GetComponent<LerpToPosition2D>();
     if (!lerp) lerp = icon->AddComponent<LerpToPosition2D>();
-    Vector3 target = anchor ? anchor->transform().position() : p.transform().position();
-    lerp->DoActivate(p.transform().position(), target, LerpType::LerpEaseOut, duration,
-                     std::move(onEnd));
+    lerp->DoActivateOnScreen(p.transform().position(), anchor, LerpType::LerpEaseOut, duration,
+                             std::move(onEnd));
 }
 }  // namespace
 
@@ -163,9 +163,39 @@ void LerpToPosition2D::DoActivate(Vector3 start, Vector3 target, LerpType type, 
     onLerpEnd.push_back([self] {
         if (self) Destroy(self.get());
     });
-    transform().SetPosition(start);
+    Place(start);
     lerp = 0;
     isLerping = true;
+}
+
+void LerpToPosition2D::DoActivateOnScreen(Vector3 world, const Entity* anchor, LerpType type,
+                                          float speed, std::function<void()> callback) {
+    auto* rt = GetComponent<RectTransform>();
+    if (!rt) {
+        rt = entity().AddComponent<RectTransform>();
+        rt->size = {64, 64};  // about the height of a counter's digits
+    }
+    rt->anchorMin = rt->anchorMax = {0, 0};
+    rt->anchoredPosition = {};
+    const Canvas* canvas = ScreenSpace::CanvasOf(entity());
+    auto to = anchor ? ScreenSpace::WidgetCenterOn(*anchor, canvas) : std::nullopt;
+    auto from = ScreenSpace::WorldToCanvas(world, canvas);
+    Vector2 start = from.value_or(to.value_or(ScreenSpace::SpaceOf(canvas).rect.center()));
+    Vector2 target = to.value_or(start);
+    DoActivate({start.x, start.y, 0}, {target.x, target.y, 0}, type, speed, std::move(callback));
+}
+
+Vector3 LerpToPosition2D::Position() const {
+    if (auto* rt = GetComponent<RectTransform>())
+        return {rt->anchoredPosition.x, rt->anchoredPosition.y, 0};
+    return transform().position();
+}
+
+void LerpToPosition2D::Place(Vector3 p) {
+    if (auto* rt = GetComponent<RectTransform>())
+        rt->anchoredPosition = {p.x, p.y};
+    else
+        transform().SetPosition(p);
 }
 
 namespace {
@@ -186,13 +216,13 @@ void LerpToPosition2D::Update() {
     lerp = Mathf::Clamp01(lerp + Time::deltaTime() / std::max(lerpDuration, 1e-4f));
     switch (lerpType) {
         case LerpType::Lerp:
-            transform().SetPosition(Vector3::Lerp(startPosition, targetPosition, lerp));
+            Place(Vector3::Lerp(startPosition, targetPosition, lerp));
             break;
         case LerpType::LerpEaseOut:
-            transform().SetPosition(Vector3::Lerp(transform().position(), targetPosition, lerp));
+            Place(Vector3::Lerp(Position(), targetPosition, lerp));
             break;
         case LerpType::Slerp:
-            transform().SetPosition(SlerpVectors(startPosition, targetPosition, lerp));
+            Place(SlerpVectors(startPosition, targetPosition, lerp));
             break;
     }
     float end = lerpType == LerpType::LerpEaseOut ? 0.9f : 1.0f;

@@ -63,7 +63,9 @@ public:
 enum class LerpType : int { Lerp = 0, LerpEaseOut = 1, Slerp = 2 };
 VC_ENUM_NAMES(LerpType, "Lerp", "LerpEaseOut", "Slerp");
 
-// A screen icon flying to a counter of the head-up display.
+// A screen icon flying to a counter of the head-up display. On a widget (a RectTransform) it
+// moves the widget in canvas units from the canvas's bottom-left corner; elsewhere it moves
+// the transform.
 class LerpToPosition2D : public Component {
 public:
     float lerpDuration = 1;
@@ -76,7 +78,15 @@ public:
 
     void DoActivate(Vector3 start, Vector3 target, LerpType type, float speed = 1,
                     std::function<void()> callback = nullptr);
+    // From where `world` shows on screen to the centre of the `anchor` widget, on the canvas
+    // the icon is on. With no camera it starts at the anchor; with no anchor it stays put.
+    void DoActivateOnScreen(Vector3 world, const Entity* anchor, LerpType type, float speed,
+                            std::function<void()> callback = nullptr);
     void Update() override;
+
+private:
+    Vector3 Position() const;
+    void Place(Vector3 p);
 };
 
 // Keeps a few pickups available in a room, refilling taken ones every few seconds.

@@ -92,9 +92,7 @@ void Pickup_SpellElement::DoLerpToGUI() {
     icon->transform().localScale = Vector3::one();
     auto* lerp = icon->GetComponent<LerpToPosition2D>();
     if (!lerp) lerp = icon->AddComponent<LerpToPosition2D>();
-    Vector3 from = transform().position();
-    Vector3 to = slots ? slots->transform().position() : from;
-    lerp->DoActivate(from, to, LerpType::Slerp, 1, reached);
+    lerp->DoActivateOnScreen(transform().position(), slots, LerpType::Slerp, 1, reached);
 }
 
 void Pickup_SpellElement::OnReachedPlayer() {

@@ -7,6 +7,7 @@
 #include "platform/engine/Log.h"
 #include "platform/input/Input.h"
 #include "platform/render/Renderer.h"
+#include "platform/ui/ScreenSpace.h"
 
 namespace {
 
@@ -331,6 +332,8 @@ void Window::PumpEvents(Engine& engine) {
     }
     m.keyFeed.Feed(engine.FindObjectOfType<VirtualJoystick>(), axes,
                    m.pointer.joystick() != nullptr);
+    // Game code placing widgets over the world this frame sees the screen that will be drawn.
+    ScreenSpace::SetSize(m.size());
 }
 
 void Window::Present(int fps) {

@@ -1,0 +1,31 @@
+#pragma once
+// Where the world and the widgets show on the screen, for widgets that follow something drawn
+// in the world (an icon leaving a pickup for its counter). The window reports its size each
+// frame; until then, and headless, the screen is the reference canvas, so play never depends
+// on a window.
+
+#include <optional>
+
+#include "platform/ui/RectTransform.h"
+
+namespace ScreenSpace {
+
+inline constexpr Vector2 kReferenceSize{1080, 1920};
+
+// Window pixels.
+void SetSize(Vector2 pixels);
+Vector2 Size();
+
+// The canvas at or above an entity, if any.
+Canvas* CanvasOf(const Entity& e);
+// How a canvas (null: one with the default reference) sits on the screen now.
+CanvasSpace SpaceOf(const Canvas* canvas);
+
+// A world point through the main camera, in units of `canvas`; none without a camera or
+// behind it.
+std::optional<Vector2> WorldToCanvas(Vector3 world, const Canvas* canvas);
+// The centre of a widget's laid-out rectangle, in units of `canvas`, which may be another
+// canvas than the widget's own; none when the widget is not on a canvas.
+std::optional<Vector2> WidgetCenterOn(const Entity& widget, const Canvas* canvas);
+
+}  // namespace ScreenSpace

@@ -61,6 +61,14 @@ Entity* Anchor(Ref<Entity> GameManager::*which) {
     return gm ? (gm->*which).get() : nullptr;
 }
 
+}  // namespace
+
+Vector3 CounterEffectPoint(const Entity& counter) {
+    if (auto at = ScreenSpace::WidgetInWorld(counter, 3.0f)) return *at;
+    return counter.transform().position() + Vector3{0, 1, -1};
+}
+
+namespace {
 // The icon's flight from the pickup to a counter of the display.
 void FlyIcon(Pickup& p, Entity* anchor, float duration, std::function<void()> onEnd) {
     Entity* canvas = Anchor(&GameManager::canvasMisc);
@@ -100,8 +108,7 @@ void Pickup_Exp::DoLerpToGUI() {
 
 void Pickup_Exp::OnLerpEnd() {
     if (LevelManager::instance) LevelManager::instance->DoGainEXP(expWorth);
-    if (Entity* bar = Anchor(&GameManager::guiExp))
-        PlayCFX(bar->transform().position() + Vector3{0, 1, -1}, "CFX_EXPADD");
+    if (Entity* bar = Anchor(&GameManager::guiExp)) PlayCFX(CounterEffectPoint(*bar), "CFX_EXPADD");
     engine().Destroy(&entity());
 }
 
@@ -127,7 +134,7 @@ void Pickup_GoldCoin::DoLerpToGUI() {
 
 void Pickup_GoldCoin::OnLerpEnd() {
     if (Entity* counter = Anchor(&GameManager::guiGoldCoins))
-        PlayCFX(counter->transform().position() + Vector3{0, 1, -1}, "CFX_EXPADD");
+        PlayCFX(CounterEffectPoint(*counter), "CFX_EXPADD");
     PlaySFX("SFX_COIN_PICKUP");
     engine().Destroy(&entity());
 }

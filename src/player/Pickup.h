@@ -66,6 +66,10 @@ VC_ENUM_NAMES(LerpType, "Lerp", "LerpEaseOut", "Slerp");
 // A screen icon flying to a counter of the head-up display. On a widget (a RectTransform) it
 // moves the widget in canvas units from the canvas's bottom-left corner; elsewhere it moves
 // the transform.
+// Where an effect that belongs to a display counter plays: in the world, just in front of the
+// camera where the counter is drawn (the counter's own position is in canvas units).
+Vector3 CounterEffectPoint(const Entity& counter);
+
 class LerpToPosition2D : public Component {
 public:
     float lerpDuration = 1;

@@ -102,7 +102,7 @@ void Pickup_SpellElement::OnReachedPlayer() {
         slots->DoAddElement(currentElement);
     GameManager* gm = GameManager::instance;
     if (Entity* gui = gm ? gm->guiSpellElement.get() : nullptr)
-        PlayCFX(gui->transform().position() + Vector3{0, 1, -1}, "CFX_SPELL_CHANGE_R");
+        PlayCFX(CounterEffectPoint(*gui), "CFX_SPELL_CHANGE_R");
     engine().Destroy(&entity());
 }
 

@@ -213,3 +213,46 @@ TEST_F(FlyIconTest, FliesFromThePickupOnScreenToItsCounterAndLandsOnTime) {
 }
 
 }  // namespace
+
+// An effect of a counter plays in the world where the counter is drawn: the point projects back
+// onto the counter's centre, at the asked distance from the camera.
+TEST(CounterEffectTest, PlaysInFrontOfTheCameraWhereTheCounterIsDrawn) {
+    struct Look {
+        const char* what;
+        Vector2 screen;
+        Vector3 cameraAt, looksAt;
+        Anchor anchor;
+    };
+    const Look looks[] = {
+        {"straight ahead, gold counter", {1080, 1920}, {0, 0, 0}, {0, 0, 10}, kGold},
+        {"the game's tilted camera, experience bar", {720, 1280}, {0, 10, -8}, {0, 0, 0}, kExpBar},
+        {"landscape window", {1920, 1080}, {3, 10, -8}, {3, 0, 0}, kGold},
+    };
+    for (const Look& l : looks) {
+        Engine engine;
+        ScreenSpace::SetSize(l.screen);
+        Entity* cam = engine.CreateEntity("MainCamera");
+        cam->tag = "MainCamera";
+        cam->AddComponent<Camera>()->fieldOfView = 55;
+        cam->transform().SetPosition(l.cameraAt);
+        cam->transform().SetRotation(Quaternion::LookRotation(l.looksAt - l.cameraAt));
+        Entity* hud = engine.CreateEntity("Canvas");
+        auto* canvas = hud->AddComponent<Canvas>();
+        Entity* counter = engine.CreateEntity("Counter", hud);
+        auto* rt = counter->AddComponent<RectTransform>();
+        rt->anchorMin = l.anchor.anchorMin;
+        rt->anchorMax = l.anchor.anchorMax;
+        rt->pivot = l.anchor.pivot;
+        rt->anchoredPosition = l.anchor.position;
+        rt->size = l.anchor.size;
+
+        Vector3 at = CounterEffectPoint(*counter);
+        EXPECT_NEAR((at - l.cameraAt).magnitude(), 3.0f, 1e-3f) << l.what;
+        auto back = ScreenSpace::WorldToCanvas(at, canvas);
+        auto centre = ScreenSpace::WidgetCenterOn(*counter, canvas);
+        ASSERT_TRUE(back && centre) << l.what;
+        EXPECT_NEAR(back->x, centre->x, 0.5f) << l.what;
+        EXPECT_NEAR(back->y, centre->y, 0.5f) << l.what;
+    }
+    ScreenSpace::SetSize(ScreenSpace::kReferenceSize);
+}

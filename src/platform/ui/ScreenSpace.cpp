@@ -1,6 +1,7 @@
 #include "platform/ui/ScreenSpace.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/fx/Effects.h"
 #include "platform/render/Camera.h"
@@ -53,6 +54,24 @@ std::optional<Vector2> WidgetCenterOn(const Entity& widget, const Canvas* canvas
     CanvasSpace from = SpaceOf(own);
     Vector2 pixels = from.ToPixels(rt->WorldRect(from.rect).center());
     return SpaceOf(canvas).ToCanvas(pixels);
+}
+
+std::optional<Vector3> WidgetInWorld(const Entity& widget, float distance) {
+    Camera* cam = Camera::main();
+    Canvas* own = CanvasOf(widget);
+    auto* rt = widget.GetComponent<RectTransform>();
+    if (!cam || !own || !rt) return std::nullopt;
+    CanvasSpace space = SpaceOf(own);
+    Vector2 pixels = space.ToPixels(rt->WorldRect(space.rect).center());
+    // Back through the lens: the pixel's ray in the camera's frame, then into the world.
+    float tanHalf = std::tan(cam->fieldOfView * 0.5f * kDeg2Rad);
+    float aspect = screenSize.x / screenSize.y;
+    Vector3 local{(2 * pixels.x / screenSize.x - 1) * tanHalf * aspect,
+                  (2 * pixels.y / screenSize.y - 1) * tanHalf, 1};
+    const Transform& t = cam->transform();
+    Quaternion rotation = t.rotation() * Quaternion::Euler(CameraShake::rotationOffset());
+    return t.position() + CameraShake::positionOffset() +
+           (rotation * local.normalized()) * distance;
 }
 
 }  // namespace ScreenSpace

@@ -28,4 +28,9 @@ std::optional<Vector2> WorldToCanvas(Vector3 world, const Canvas* canvas);
 // canvas than the widget's own; none when the widget is not on a canvas.
 std::optional<Vector2> WidgetCenterOn(const Entity& widget, const Canvas* canvas);
 
+// The world point `distance` in front of the main camera that shows where a widget's centre is
+// drawn: world-space effects that belong to a counter play there. None without a camera or
+// when the widget is not on a canvas.
+std::optional<Vector3> WidgetInWorld(const Entity& widget, float distance);
+
 }  // namespace ScreenSpace

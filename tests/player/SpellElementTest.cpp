@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/physics/Physics.h"
+#include "platform/ui/ScreenSpace.h"
 #include "platform/ui/Widgets.h"
 #include "support/SpellsFixture.h"
 #include "ui/GUI_PlayerSpellElement.h"
@@ -110,7 +111,13 @@ TEST_F(SpellElementTest, AnOrbFliesToTheSlotsAndOnlyThenChangesThem) {
     Entity* slots = GameManager::instance->guiSpellElement.get();
     Entity* burst = engine->Find("CFX_SPELL_CHANGE_R");
     ASSERT_TRUE(burst);
-    EXPECT_EQ(burst->transform().position(), slots->transform().position() + Vector3(0, 1, -1));
+    // Where the slots are drawn, a little in front of the camera.
+    auto drawn =
+        ScreenSpace::WorldToCanvas(burst->transform().position(), ScreenSpace::CanvasOf(*slots));
+    auto centre = ScreenSpace::WidgetCenterOn(*slots, ScreenSpace::CanvasOf(*slots));
+    ASSERT_TRUE(drawn && centre);
+    EXPECT_NEAR(drawn->x, centre->x, 1);
+    EXPECT_NEAR(drawn->y, centre->y, 1);
     engine->RunFrames(1);
     EXPECT_FALSE(engine->FindObjectOfType<LerpToPosition2D>());  // the icon is gone too
 }

@@ -47,6 +47,29 @@ int LandingFrame(LerpType type, float duration) {
     return frames;
 }
 
+// The main camera at a point, looking at another.
+void PlaceCamera(Engine& engine, Vector3 at, Vector3 looksAt, float fieldOfView) {
+    Entity* cam = engine.CreateEntity("MainCamera");
+    cam->tag = "MainCamera";
+    cam->AddComponent<Camera>()->fieldOfView = fieldOfView;
+    cam->transform().SetPosition(at);
+    cam->transform().SetRotation(Quaternion::LookRotation(looksAt - at));
+}
+
+// A counter laid out as the display lays it out, on a canvas of its own.
+Entity* PlaceCounter(Engine& engine, const Anchor& anchor) {
+    Entity* hud = engine.CreateEntity("Canvas");
+    hud->AddComponent<Canvas>();
+    Entity* counter = engine.CreateEntity("Counter", hud);
+    auto* rt = counter->AddComponent<RectTransform>();
+    rt->anchorMin = anchor.anchorMin;
+    rt->anchorMax = anchor.anchorMax;
+    rt->pivot = anchor.pivot;
+    rt->anchoredPosition = anchor.position;
+    rt->size = anchor.size;
+    return counter;
+}
+
 class FlyIconTest : public ::testing::Test {
 protected:
     void TearDown() override { ScreenSpace::SetSize(ScreenSpace::kReferenceSize); }
@@ -147,21 +170,8 @@ TEST_F(FlyIconTest, FliesFromThePickupOnScreenToItsCounterAndLandsOnTime) {
     for (const Case& c : cases) {
         Engine engine;
         ScreenSpace::SetSize(c.screen);
-        Entity* cam = engine.CreateEntity("MainCamera");
-        cam->tag = "MainCamera";
-        cam->AddComponent<Camera>()->fieldOfView = 60;
-        cam->transform().SetPosition(c.cameraAt);
-        cam->transform().SetRotation(Quaternion::LookRotation(c.cameraLooksAt - c.cameraAt));
-
-        Entity* hud = engine.CreateEntity("Canvas");
-        hud->AddComponent<Canvas>();
-        Entity* counter = engine.CreateEntity("Counter", hud);
-        auto* rt = counter->AddComponent<RectTransform>();
-        rt->anchorMin = c.anchor.anchorMin;
-        rt->anchorMax = c.anchor.anchorMax;
-        rt->pivot = c.anchor.pivot;
-        rt->anchoredPosition = c.anchor.position;
-        rt->size = c.anchor.size;
+        PlaceCamera(engine, c.cameraAt, c.cameraLooksAt, 60);
+        Entity* counter = PlaceCounter(engine, c.anchor);
         Entity* misc = engine.CreateEntity("CanvasMisc");
         misc->AddComponent<Canvas>()->sortOrder = 5;
 
@@ -231,20 +241,9 @@ TEST(CounterEffectTest, PlaysInFrontOfTheCameraWhereTheCounterIsDrawn) {
     for (const Look& l : looks) {
         Engine engine;
         ScreenSpace::SetSize(l.screen);
-        Entity* cam = engine.CreateEntity("MainCamera");
-        cam->tag = "MainCamera";
-        cam->AddComponent<Camera>()->fieldOfView = 55;
-        cam->transform().SetPosition(l.cameraAt);
-        cam->transform().SetRotation(Quaternion::LookRotation(l.looksAt - l.cameraAt));
-        Entity* hud = engine.CreateEntity("Canvas");
-        auto* canvas = hud->AddComponent<Canvas>();
-        Entity* counter = engine.CreateEntity("Counter", hud);
-        auto* rt = counter->AddComponent<RectTransform>();
-        rt->anchorMin = l.anchor.anchorMin;
-        rt->anchorMax = l.anchor.anchorMax;
-        rt->pivot = l.anchor.pivot;
-        rt->anchoredPosition = l.anchor.position;
-        rt->size = l.anchor.size;
+        PlaceCamera(engine, l.cameraAt, l.looksAt, 55);
+        Entity* counter = PlaceCounter(engine, l.anchor);
+        const Canvas* canvas = ScreenSpace::CanvasOf(*counter);
 
         Vector3 at = CounterEffectPoint(*counter);
         EXPECT_NEAR((at - l.cameraAt).magnitude(), 3.0f, 1e-3f) << l.what;

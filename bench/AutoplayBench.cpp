@@ -3,13 +3,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include <array>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "platform/json/Json.h"
+#include "support/RunCommand.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -32,14 +31,7 @@ void BM_AutoplaySpeed(benchmark::State& state) {
                           " --headless --autoplay --runs 1 --seed " + std::to_string(seed++) +
                           " --data-dir " + dir.path() + " 2>/dev/null";
         auto start = std::chrono::steady_clock::now();
-        std::string out;
-        if (FILE* p = popen(cmd.c_str(), "r")) {
-            std::array<char, 4096> buf;
-            size_t n;
-            while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
-                out.append(buf.data(), n);
-            pclose(p);
-        }
+        const std::string out = RunCommand(cmd).out;
         wallSeconds +=
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         size_t at = 0;

@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <fstream>
 
+#include "support/RunCommand.h"
 #include "support/TempDir.h"
 
 #include <filesystem>
@@ -11,22 +10,10 @@
 
 namespace {
 
-struct Result {
-    int code;
-    std::string out;  // stdout and stderr together
-};
+using Result = CommandResult;  // stdout and stderr together
 
 Result RunGame(const std::string& args, const std::string& env = "") {
-    std::string cmd = env + std::string(VIALCASTER_BINARY) + " " + args + " 2>&1";
-    Result r{0, {}};
-    FILE* p = popen(cmd.c_str(), "r");
-    std::array<char, 4096> buf;
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
-        r.out.append(buf.data(), n);
-    int status = pclose(p);
-    r.code = WEXITSTATUS(status);
-    return r;
+    return RunCommand(env + std::string(VIALCASTER_BINARY) + " " + args + " 2>&1");
 }
 
 int Lines(const std::string& s) {

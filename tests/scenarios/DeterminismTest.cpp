@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +14,7 @@
 #include <sstream>
 #include <string>
 
+#include "support/RunCommand.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -22,18 +22,6 @@ namespace {
 const std::string kFingerprintFile =
     std::string(VIALCASTER_SOURCE_DIR) + "/tests/scenarios/autoplay.fingerprint";
 const std::string kArgs = "--headless --autoplay --seed 7 --runs 2";
-
-std::string Capture(const std::string& cmd) {
-    std::string out;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return out;
-    std::array<char, 4096> buf;
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
-        out.append(buf.data(), n);
-    pclose(p);
-    return out;
-}
 
 struct Outcome {
     std::string lines;  // one JSON line per run
@@ -44,8 +32,8 @@ Outcome Play() {
     TempDir dir;
     const std::string bin = VIALCASTER_BINARY;
     Outcome o;
-    o.lines = Capture(bin + " " + kArgs + " --data-dir " + dir.path() + " 2>/dev/null");
-    o.store = Capture(bin + " store dump --data-dir " + dir.path() + " 2>&1");
+    o.lines = RunCommand(bin + " " + kArgs + " --data-dir " + dir.path() + " 2>/dev/null").out;
+    o.store = RunCommand(bin + " store dump --data-dir " + dir.path() + " 2>&1").out;
     return o;
 }
 

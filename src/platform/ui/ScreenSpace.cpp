@@ -27,6 +27,15 @@ Canvas* CanvasOf(const Entity& e) {
     return nullptr;
 }
 
+// Window pixels, y up, of the centre of a widget's laid-out rectangle.
+static std::optional<Vector2> WidgetCenterPixels(const Entity& widget) {
+    auto* rt = widget.GetComponent<RectTransform>();
+    Canvas* own = CanvasOf(widget);
+    if (!rt || !own) return std::nullopt;
+    CanvasSpace space = SpaceOf(own);
+    return space.ToPixels(rt->WorldRect(space.rect).center());
+}
+
 CanvasSpace SpaceOf(const Canvas* canvas) {
     Rect ref = Canvas::Reference(canvas);
     float share = canvas ? canvas->minHeightShare : CanvasSpace::kMinHeightShare;
@@ -48,21 +57,16 @@ std::optional<Vector2> WorldToCanvas(Vector3 world, const Canvas* canvas) {
 }
 
 std::optional<Vector2> WidgetCenterOn(const Entity& widget, const Canvas* canvas) {
-    auto* rt = widget.GetComponent<RectTransform>();
-    Canvas* own = CanvasOf(widget);
-    if (!rt || !own) return std::nullopt;
-    CanvasSpace from = SpaceOf(own);
-    Vector2 pixels = from.ToPixels(rt->WorldRect(from.rect).center());
-    return SpaceOf(canvas).ToCanvas(pixels);
+    std::optional<Vector2> pixels = WidgetCenterPixels(widget);
+    if (!pixels) return std::nullopt;
+    return SpaceOf(canvas).ToCanvas(*pixels);
 }
 
 std::optional<Vector3> WidgetInWorld(const Entity& widget, float distance) {
     Camera* cam = Camera::main();
-    Canvas* own = CanvasOf(widget);
-    auto* rt = widget.GetComponent<RectTransform>();
-    if (!cam || !own || !rt) return std::nullopt;
-    CanvasSpace space = SpaceOf(own);
-    Vector2 pixels = space.ToPixels(rt->WorldRect(space.rect).center());
+    std::optional<Vector2> center = WidgetCenterPixels(widget);
+    if (!cam || !center) return std::nullopt;
+    Vector2 pixels = *center;
     // Back through the lens: the pixel's ray in the camera's frame, then into the world.
     float tanHalf = std::tan(cam->fieldOfView * 0.5f * kDeg2Rad);
     float aspect = screenSize.x / screenSize.y;

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +17,7 @@
 #include "platform/ui/UiLayout.h"
 #include "platform/ui/Widgets.h"
 #include "support/GameFixture.h"
+#include "support/RunCommand.h"
 #include "support/TempDir.h"
 
 #define STB_IMAGE_IMPLEMENTATION
@@ -108,16 +108,11 @@ void MakeAssets(const std::string& dir) {
     std::ofstream(dir + "/rooms/tutorial_1.json") << room->dump(1);
 }
 
-std::string RunCommand(const std::string& command) {
-    std::string out;
-    FILE* p = popen((command + " 2>&1").c_str(), "r");
-    std::array<char, 4096> buf;
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
-        out.append(buf.data(), n);
-    int status = pclose(p);
-    if (WEXITSTATUS(status) != 0) out += "\nexit code " + std::to_string(WEXITSTATUS(status));
-    return out;
+// The command's output and errors, with its exit code appended when it failed.
+std::string RunAndReport(const std::string& command) {
+    CommandResult r = RunCommand(command + " 2>&1");
+    if (r.code != 0) r.out += "\nexit code " + std::to_string(r.code);
+    return r.out;
 }
 
 class ScreenshotTest : public GameFixture {
@@ -143,10 +138,10 @@ protected:
         // The GL driver is unloaded at exit, leaving allocations the leak checker of a sanitizer
         // build cannot name; the in-process tests check our own memory.
         std::string out =
-            RunCommand("ASAN_OPTIONS=detect_leaks=0 VIALCASTER_ASSETS=" + assets.path() + " " +
-                       launcher + " " + VIALCASTER_BINARY + " --screenshot " + png +
-                       " --frames 150 --window-size " + std::to_string(kWidth) + "x" +
-                       std::to_string(kHeight) + " --data-dir " + (dir / "data"));
+            RunAndReport("ASAN_OPTIONS=detect_leaks=0 VIALCASTER_ASSETS=" + assets.path() + " " +
+                         launcher + " " + VIALCASTER_BINARY + " --screenshot " + png +
+                         " --frames 150 --window-size " + std::to_string(kWidth) + "x" +
+                         std::to_string(kHeight) + " --data-dir " + (dir / "data"));
         Picture pic;
         int channels = 0;
         uint8_t* data = stbi_load(png.c_str(), &pic.width, &pic.height, &channels, 4);
@@ -248,8 +243,9 @@ namespace {
 // somewhere inside the video driver.
 TEST(WindowLaunch, WithNoDisplayTheGameSaysHowToRunHeadless) {
     TempDir dir;
-    std::string out = RunCommand("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " +
-                                 std::string(VIALCASTER_BINARY) + " --data-dir " + (dir / "data"));
+    std::string out =
+        RunAndReport("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " +
+                     std::string(VIALCASTER_BINARY) + " --data-dir " + (dir / "data"));
     EXPECT_NE(out.find("no display found"), std::string::npos) << out;
     EXPECT_NE(out.find("vialcaster --headless"), std::string::npos) << out;
     EXPECT_NE(out.find("exit code 1"), std::string::npos) << out;

@@ -10,7 +10,7 @@ DEB_PACKAGES := build-essential cmake pkg-config git \
   libopenal-dev nlohmann-json3-dev libsqlite3-dev libcurl4-openssl-dev \
   libhowardhinnant-date-dev libfmt-dev libgtest-dev libgmock-dev libbenchmark-dev \
   xvfb xauth clang-format \
-  libcpp-httplib-dev libssl-dev libpqxx-dev postgresql
+  libcpp-httplib-dev libssl-dev openssl libpqxx-dev postgresql
 # The service's device-page test drives a real browser; CI installs it too.
 BROWSER_PACKAGES := chromium
 

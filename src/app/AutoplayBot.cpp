@@ -7,6 +7,7 @@
 #include "core/GameDataManager.h"
 #include "enemies/EnemyAI_Basic.h"
 #include "enemies/Projectile_Enemy.h"
+#include "online/FacebookManager.h"
 #include "online/GUI_Revive.h"
 #include "platform/engine/Api.h"
 #include "platform/input/Joystick.h"
@@ -106,7 +107,7 @@ void AutoplayBot::HandleDialogs() {
     if (!dialog || !dialog->isShown() || !dialog->header) return;
     const std::string& header = dialog->header->text;
     std::string answer;
-    if (header == "Facebook Login")
+    if (header == FacebookManager::DisplayName() + " Login")
         answer = settings_.loginOffer;
     else if (header == "Multiple data found")
         answer = "Current";

@@ -6,7 +6,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 # Debian packages the build and the window need (see README, dependencies).
 DEB_PACKAGES := build-essential cmake pkg-config git \
-  libsdl2-dev libepoxy-dev libstb-dev fonts-dejavu-core libbox2d-dev librecast-dev \
+  libsdl2-dev libx11-dev libepoxy-dev libstb-dev fonts-dejavu-core libbox2d-dev librecast-dev \
   libopenal-dev nlohmann-json3-dev libsqlite3-dev libcurl4-openssl-dev \
   libhowardhinnant-date-dev libfmt-dev libgtest-dev libgmock-dev libbenchmark-dev \
   xvfb xauth clang-format \

@@ -80,6 +80,10 @@ crashtest: build
 bench: build
 	@$(BUILD_DIR)/vialcaster_bench $(ARGS)
 
+# The service under load over TLS (SQLite and PostgreSQL, one core and four) and its scores query.
+bench-server: build
+	@$(BUILD_DIR)/server/vialcaster_server_bench $(ARGS)
+
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
 

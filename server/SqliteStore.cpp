@@ -187,12 +187,13 @@ public:
         return AccountState{id, q.text(0), !q.isNull(1), q.text(1), q.text(2)};
     }
 
-    void writeSave(int64_t accountId, const std::string& saveData,
+    bool writeSave(int64_t accountId, const std::string& socialId, const std::string& saveData,
                    const std::string& deviceId) override {
-        auto c = take();
-        Query(*c, "UPDATE accounts SET save_data=?, save_device_id=? WHERE id=?", saveData,
-              deviceId, accountId)
+        auto c = takeWriter();
+        Query(*c, "UPDATE accounts SET save_data=?, save_device_id=? WHERE id=? AND social_id=?",
+              saveData, deviceId, accountId, socialId)
             .run();
+        return sqlite3_changes(c->db()) == 1;
     }
 
     std::vector<int64_t> accountIds(const std::vector<std::string>& socialIds) override {
@@ -208,7 +209,7 @@ public:
 
     double submitScore(int64_t accountId, const std::string& world, double seconds,
                        int64_t nowUs) override {
-        auto c = take();
+        auto c = takeWriter();
         Query(*c,
               "INSERT INTO scores(world, account_id, fastest, set_at) VALUES(?,?,?,?)"
               " ON CONFLICT(world, account_id) DO UPDATE SET fastest=excluded.fastest,"
@@ -250,7 +251,7 @@ public:
 
     std::optional<int64_t> createProviderUser(const std::string& name, const std::string& salt,
                                               const std::string& hash, int iterations) override {
-        auto c = take();
+        auto c = takeWriter();
         Query q(*c,
                 "INSERT INTO provider_users(name, salt, hash, iterations) VALUES(?,?,?,?)"
                 " ON CONFLICT(name) DO NOTHING RETURNING id",
@@ -293,7 +294,7 @@ public:
     }
 
     void createDeviceCode(const DeviceCode& d) override {
-        auto c = take();
+        auto c = takeWriter();
         Query(*c,
               "INSERT INTO device_codes(code_hash, user_code, client_id, expires_at, last_poll_ms,"
               " state, user_id) VALUES(?,?,?,?,?,?,?)",
@@ -324,7 +325,7 @@ public:
 
     bool decideDeviceCode(const std::string& userCode, DeviceCodeState state, int64_t userId,
                           int64_t now) override {
-        auto c = take();
+        auto c = takeWriter();
         Query(*c,
               "UPDATE device_codes SET state=?, user_id=? WHERE user_code=? AND state=0 AND "
               "expires_at>?",
@@ -334,7 +335,7 @@ public:
     }
 
     void deleteDeviceCode(const std::string& hash) override {
-        auto c = take();
+        auto c = takeWriter();
         Query(*c, "DELETE FROM device_codes WHERE code_hash=? OR expires_at<unixepoch()-3600", hash)
             .run();
     }
@@ -350,12 +351,12 @@ public:
     }
 
     void clearFailedLogins(const std::string& key) override {
-        auto c = take();
+        auto c = takeWriter();
         Query(*c, "DELETE FROM failed_logins WHERE key=?", key).run();
     }
 
     void setPicture(int64_t userId, const Picture& p) override {
-        auto c = take();
+        auto c = takeWriter();
         Query(*c, "UPDATE provider_users SET picture=?, picture_type=? WHERE id=?", p.bytes,
               p.contentType, userId)
             .run();
@@ -372,7 +373,7 @@ public:
     }
 
     int64_t recordAppRequest(const AppRequest& r) override {
-        auto c = take();
+        auto c = takeWriter();
         Query q(*c,
                 "INSERT INTO app_requests(from_user, message, title, filters, data, created_at)"
                 " VALUES(?,?,?,?,?,?) RETURNING id",
@@ -409,6 +410,7 @@ private:
     struct Lease {
         SqliteStore* store;
         std::unique_ptr<Conn> conn;
+        std::unique_lock<std::mutex> writing;
         Conn& operator*() { return *conn; }
         Conn* operator->() { return conn.get(); }
         ~Lease() {
@@ -416,16 +418,23 @@ private:
             store->idle_.push_back(std::move(conn));
         }
     };
-    Lease take() {
+    std::unique_ptr<Conn> idleOrNew() {
         {
             std::lock_guard lock(mutex_);
             if (!idle_.empty()) {
                 auto conn = std::move(idle_.back());
                 idle_.pop_back();
-                return Lease{this, std::move(conn)};
+                return conn;
             }
         }
-        return Lease{this, std::make_unique<Conn>(path_)};
+        return std::make_unique<Conn>(path_);
+    }
+    Lease take() { return Lease{this, idleOrNew(), {}}; }
+    // SQLite lets one writer in at a time and makes the others sleep and retry;
+    // queueing our own writers here keeps that wait short and fair.
+    Lease takeWriter() {
+        std::unique_lock writing(writeMutex_);
+        return Lease{this, idleOrNew(), std::move(writing)};
     }
     template <class F>
     std::invoke_result_t<F&, Conn&> withTx(F&& body) {
@@ -442,7 +451,7 @@ private:
     }
 
     std::string path_;
-    std::mutex mutex_;
+    std::mutex mutex_, writeMutex_;
     std::vector<std::unique_ptr<Conn>> idle_;
 };
 

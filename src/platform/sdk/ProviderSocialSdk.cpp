@@ -95,8 +95,7 @@ void ProviderSocialSdk::PollLater(std::shared_ptr<Login> login) {
     auto poll = [weak, login] {
         if (auto self = weak.lock(); self && !login->done) self->RequestToken(login);
     };
-    if (Engine* e = Engine::Current())
-        e->Post(poll, static_cast<float>(login->interval));
+    if (Engine* e = Engine::Current()) e->Post(poll, static_cast<float>(login->interval));
 }
 
 void ProviderSocialSdk::RequestToken(std::shared_ptr<Login> login) {

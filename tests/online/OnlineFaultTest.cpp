@@ -68,9 +68,9 @@ TEST_F(OnlineFaultTest, AFailingServiceLeavesTheLocalRecordAndNeverHoldsAFrame) 
         EXPECT_LT(frames.longestFrameSeconds, 0.25);
         EXPECT_GT(frames.frames, 10);
         if (!c.stopService) {
-            EXPECT_EQ(service.server.ArrivedAt(
-                          "/vialcaster/mobile_api/loginorcreateuserviafacebook.php"),
-                      c.reachesLogin ? 1u : 0u);
+            EXPECT_EQ(
+                service.server.ArrivedAt("/vialcaster/mobile_api/loginorcreateuserviafacebook.php"),
+                c.reachesLogin ? 1u : 0u);
         }
         engine.reset();
         Services::Reset();
@@ -89,7 +89,8 @@ TEST_F(OnlineFaultTest, AFailedRequestNeverReachesItsCallback) {
     int told = 0, failed = 0;
     APIManager::instance->DoLoginOrCreateUserViaFacebook(
         "1001", "Tess", [&](const std::string&) { ++told; }, [&] { ++failed; });
-    ASSERT_TRUE(PumpUntil(*engine, [&] { return failed > 0; }, 5));
+    ASSERT_TRUE(PumpUntil(
+        *engine, [&] { return failed > 0; }, 5));
     engine->RunFrames(10);
     EXPECT_EQ(told, 0);
     EXPECT_EQ(failed, 1);

@@ -145,8 +145,8 @@ void ProviderSocialSdk::FetchOwnId(std::shared_ptr<Login> login, std::string tok
     });
 }
 
-void ProviderSocialSdk::Finish(const std::shared_ptr<Login>& login, bool ok,
-                               const std::string& why) {
+// By value: the caller may pass `login_`, which this resets.
+void ProviderSocialSdk::Finish(std::shared_ptr<Login> login, bool ok, const std::string& why) {
     if (login->done) return;
     login->done = true;
     if (login_ == login) login_.reset();

@@ -41,6 +41,7 @@ void LayoutChildren(Entity& parent, const Rect& parentRect, const Frame& frame, 
         list->scroll = Mathf::Clamp(list->scroll, 0.0f,
                                     std::max(0.0f, list->contentHeight() - parentRect.height));
         clip = clip.Within(frame.Map(parentRect));
+        list->SetViewHeight(parentRect.height);
     }
     int row = 0;
     for (Entity* child : parent.transform().children()) {
@@ -51,8 +52,10 @@ void LayoutChildren(Entity& parent, const Rect& parentRect, const Frame& frame, 
         if (auto* rt = child->GetComponent<RectTransform>()) {
             Rect slot = parentRect;
             if (list) {
+                int slotIndex = list->SlotOf(*child, row++);
+                if (slotIndex < 0) continue;
                 float top = parentRect.y + parentRect.height + list->scroll -
-                            float(row++) * (list->rowHeight + list->spacing);
+                            float(slotIndex) * (list->rowHeight + list->spacing);
                 slot = {parentRect.x, top - list->rowHeight, parentRect.width, list->rowHeight};
                 // Rows out of sight are neither drawn nor pressed.
                 if (slot.y >= parentRect.y + parentRect.height ||

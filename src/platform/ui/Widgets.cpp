@@ -65,42 +65,6 @@ VC_REGISTER_COMPONENT(Toggle) {
         .Field("onValueChanged", &Toggle::onValueChanged);
 }
 
-Entity* ScrollList::AddRow() {
-    return Instantiate(rowTemplate, {}, {}, &entity());
-}
-
-void ScrollList::Clear() {
-    for (Entity* child : transform().children())
-        Destroy(child);
-    scroll = 0;
-}
-
-int ScrollList::rowCount() const {
-    int n = 0;
-    for (Entity* child : transform().children())
-        n += child->GetComponent<RectTransform>() && child->activeInHierarchy() &&
-                     !child->isDestroying()
-                 ? 1
-                 : 0;
-    return n;
-}
-
-float ScrollList::contentHeight() const {
-    int n = rowCount();
-    return n > 0 ? float(n) * rowHeight + float(n - 1) * spacing : 0;
-}
-
-void ScrollList::ScrollBy(float units, float viewHeight) {
-    scroll = Mathf::Clamp(scroll + units, 0.0f, std::max(0.0f, contentHeight() - viewHeight));
-}
-
-VC_REGISTER_COMPONENT(ScrollList) {
-    return ComponentDef<ScrollList>("ScrollList")
-        .Field("rowTemplate", &ScrollList::rowTemplate)
-        .Field("rowHeight", &ScrollList::rowHeight)
-        .Field("spacing", &ScrollList::spacing);
-}
-
 VC_REGISTER_COMPONENT(Slider) {
     return ComponentDef<Slider>("Slider")
         .Field("minValue", &Slider::minValue)

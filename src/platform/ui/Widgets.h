@@ -67,20 +67,5 @@ public:
     void SetValue(float v);
 };
 
-// A vertical list of rows spawned from a template: its children with a RectTransform, top to
-// bottom, each in a slot `rowHeight` tall across the list's width; the list's rectangle clips
-// them. Dragging or the wheel scrolls it.
-class ScrollList : public Component {
-public:
-    TemplateRef rowTemplate;
-    float rowHeight = 120;  // canvas units
-    float spacing = 12;
-    float scroll = 0;  // how far the rows have moved up, 0 showing the first row at the top
-
-    Entity* AddRow();  // null, with an error line, when the template cannot be made
-    void Clear();
-    int rowCount() const;
-    float contentHeight() const;
-    // Keeps the last row from leaving the bottom edge of a list `viewHeight` tall.
-    void ScrollBy(float units, float viewHeight);
-};
+// The scroll list lives in its own file; widgets that include this header see it too.
+#include "platform/ui/ScrollList.h"

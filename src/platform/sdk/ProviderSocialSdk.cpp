@@ -95,8 +95,7 @@ void ProviderSocialSdk::PollLater(std::shared_ptr<Login> login) {
     auto poll = [weak, login] {
         if (auto self = weak.lock(); self && !login->done) self->RequestToken(login);
     };
-    if (Engine* e = Engine::Current())
-        e->Post(poll, static_cast<float>(login->interval));
+    if (Engine* e = Engine::Current()) e->Post(poll, static_cast<float>(login->interval));
 }
 
 void ProviderSocialSdk::RequestToken(std::shared_ptr<Login> login) {
@@ -146,8 +145,8 @@ void ProviderSocialSdk::FetchOwnId(std::shared_ptr<Login> login, std::string tok
     });
 }
 
-void ProviderSocialSdk::Finish(const std::shared_ptr<Login>& login, bool ok,
-                               const std::string& why) {
+// By value: the caller may pass `login_`, which this resets.
+void ProviderSocialSdk::Finish(std::shared_ptr<Login> login, bool ok, const std::string& why) {
     if (login->done) return;
     login->done = true;
     if (login_ == login) login_.reset();

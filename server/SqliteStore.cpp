@@ -150,7 +150,8 @@ public:
             Conn first(path_);
             first.exec(kSchema);
         }
-        checkpointer_ = std::thread([this] { checkpointLoop(); });
+        auto conn = std::make_shared<Conn>(path_);
+        checkpointer_ = std::thread([this, conn] { checkpointLoop(*conn); });
     }
     ~SqliteStore() override {
         {
@@ -469,8 +470,7 @@ private:
 
     // A passive checkpoint copies what it can without blocking writers; a
     // truncating one now and then keeps the log from growing without end.
-    void checkpointLoop() {
-        Conn conn(path_);
+    void checkpointLoop(Conn& conn) {
         std::unique_lock lock(stopMutex_);
         for (int round = 1;
              !stopped_.wait_for(lock, std::chrono::milliseconds(500), [this] { return stopping_; });

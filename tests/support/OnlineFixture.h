@@ -10,6 +10,7 @@
 
 #include "core/GameDataManager.h"
 #include "online/FacebookManager.h"
+#include "platform/sdk/Analytics.h"
 #include "platform/sdk/ProviderSocialSdk.h"
 #include "support/GameFixture.h"
 #include "support/TlsTestServer.h"
@@ -61,6 +62,7 @@ protected:
         GameDataManager::instance->DoSavePlayerDataToLocal();
         store->SetString("istutorialcleared", "true");
         engine.reset();
+        Analytics::Clear();
         StartGame(answer);
         UseService(host, caFile);
         Services::SetSocial(std::make_shared<ProviderSocialSdk>(host, "vialcaster-local"));

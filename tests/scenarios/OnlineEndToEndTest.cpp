@@ -43,7 +43,8 @@ protected:
 
     // Types the shown code on the provider's page, signing in (or creating the account).
     void ApproveOnThePage(const std::string& action) {
-        ASSERT_TRUE(PumpUntil(*engine, [] { return DialogShows("Vialcaster ID sign-in"); }, 10));
+        ASSERT_TRUE(PumpUntil(
+            *engine, [] { return DialogShows("Vialcaster ID sign-in"); }, 10));
         std::string code = ShownCode();
         ASSERT_FALSE(code.empty());
         httplib::SSLClient page("127.0.0.1", std::stoi(service->host.substr(10)));
@@ -67,7 +68,8 @@ TEST_F(OnlineEndToEndTest, TwoDevicesShareOneAccountThroughTheRealService) {
     // Device one: a new account; the service holds no record, so the local one stays.
     StartDevice("device1", 4321);
     ApproveOnThePage("create");
-    ASSERT_TRUE(PumpUntil(*engine, [&] { return engine->activeSceneName() == "Menu"; }, 15));
+    ASSERT_TRUE(PumpUntil(
+        *engine, [&] { return engine->activeSceneName() == "Menu"; }, 15));
     FacebookManager* fb = FacebookManager::instance;
     ASSERT_TRUE(fb->isLoggedIn());
     int account = fb->user_id;
@@ -80,14 +82,16 @@ TEST_F(OnlineEndToEndTest, TwoDevicesShareOneAccountThroughTheRealService) {
     // Device two: another record of its own; the service's was written by device one.
     StartDevice("device2", 12);
     ApproveOnThePage("signin");
-    ASSERT_TRUE(PumpUntil(*engine, [] { return DialogShows("Multiple data found"); }, 15));
+    ASSERT_TRUE(PumpUntil(
+        *engine, [] { return DialogShows("Multiple data found"); }, 15));
     const std::string& body = GUI_MessageManager::instance->body->text;
     EXPECT_NE(body.find("Online Data\n Account Level: 0, Gold: 4321, Gems: 55"), std::string::npos)
         << body;
     EXPECT_NE(body.find("Current Data\n Account Level: 0, Gold: 12, Gems: 0"), std::string::npos)
         << body;
     ASSERT_TRUE(PressDialogButton("Online"));
-    ASSERT_TRUE(PumpUntil(*engine, [&] { return engine->activeSceneName() == "Menu"; }, 15));
+    ASSERT_TRUE(PumpUntil(
+        *engine, [&] { return engine->activeSceneName() == "Menu"; }, 15));
     fb = FacebookManager::instance;
     EXPECT_EQ(fb->user_id, account);
     EXPECT_EQ(GameDataManager::instance->playerData.goldCoins, 4321);
@@ -101,18 +105,22 @@ TEST_F(OnlineEndToEndTest, TwoDevicesShareOneAccountThroughTheRealService) {
     GameManager::instance->DoShowVictory();
     ASSERT_TRUE(PumpUntil(
         *engine,
-        [&] { return log->Contains("submitscoretoleaderboard.php") && WebClient::Current()->inFlight() == 0; },
+        [&] {
+            return log->Contains("submitscoretoleaderboard.php") &&
+                   WebClient::Current()->inFlight() == 0;
+        },
         10));
     std::string scores;
     fb->DoGetAllScores("Grand_Garden", [&](const std::string& raw) { scores = raw; });
-    ASSERT_TRUE(PumpUntil(*engine, [&] { return !scores.empty(); }, 10));
+    ASSERT_TRUE(PumpUntil(
+        *engine, [&] { return !scores.empty(); }, 10));
     Json reply = Json::parse(scores, nullptr, false);
     ASSERT_TRUE(reply.is_object()) << scores;
     ASSERT_EQ(reply["data"].size(), 1u) << scores;
     EXPECT_EQ(reply["data"][0]["id"], account);
-    EXPECT_NEAR(std::stod(reply["data"][0]["time"].is_string()
-                              ? reply["data"][0]["time"].get<std::string>()
-                              : reply["data"][0]["time"].dump()),
-                98.8, 1e-6);
+    EXPECT_NEAR(
+        std::stod(reply["data"][0]["time"].is_string() ? reply["data"][0]["time"].get<std::string>()
+                                                       : reply["data"][0]["time"].dump()),
+        98.8, 1e-6);
     EXPECT_FALSE(log->Contains(LogLevel::Warning, "APIManager HTTP"));
 }

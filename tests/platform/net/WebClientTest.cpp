@@ -23,7 +23,8 @@ protected:
     void SetUp() override {
         Services::SetConfig({{"web", {{"ca_file", cert.certFile}, {"timeoutSeconds", 5}}}});
         engine.AddSystem(std::make_unique<WebClient>());
-        server.http().Get(R"(/wait/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+        server.http().Get(R"(/wait/(\d+))", [](const httplib::Request& req,
+                                               httplib::Response& res) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100 * std::stoi(req.matches[1])));
             res.set_content(req.matches[1], "text/plain");
         });
@@ -53,7 +54,8 @@ TEST_F(WebClientTest, RequestsRunTogetherAndAnswerInTheOrderTheyFinish) {
         web().Send(Get(Url(std::string("/wait/") + n)),
                    [&](const WebReply& r) { order.push_back(r.ok() ? r.body : r.error); });
     EXPECT_EQ(web().inFlight(), 3u);
-    ASSERT_TRUE(PumpUntil(engine, [&] { return order.size() == 3; }, 5));
+    ASSERT_TRUE(PumpUntil(
+        engine, [&] { return order.size() == 3; }, 5));
     EXPECT_EQ(order, (std::vector<std::string>{"1", "2", "3"}));
     EXPECT_EQ(web().inFlight(), 0u);
 }
@@ -66,9 +68,9 @@ TEST_F(WebClientTest, ImagesAreDecodedAndOtherRepliesAreNoImage) {
     std::shared_ptr<const WebImage> image;
     std::string notImage;
     web().Send(Get(Url("/picture.png"), true), [&](const WebReply& r) { image = r.image; });
-    web().Send(Get(Url("/picture.txt"), true),
-               [&](const WebReply& r) { notImage = r.error; });
-    ASSERT_TRUE(PumpUntil(engine, [&] { return image && !notImage.empty(); }, 5));
+    web().Send(Get(Url("/picture.txt"), true), [&](const WebReply& r) { notImage = r.error; });
+    ASSERT_TRUE(PumpUntil(
+        engine, [&] { return image && !notImage.empty(); }, 5));
     EXPECT_EQ(image->width, 2);
     EXPECT_EQ(image->height, 1);
     EXPECT_EQ(image->rgba, rgba);
@@ -77,7 +79,9 @@ TEST_F(WebClientTest, ImagesAreDecodedAndOtherRepliesAreNoImage) {
 
 TEST_F(WebClientTest, OnlyHttpsIsFetched) {
     std::string error;
-    web().Send(Get("http://" + server.host() + "/wait/0"), [&](const WebReply& r) { error = r.error; });
-    ASSERT_TRUE(PumpUntil(engine, [&] { return !error.empty(); }, 5));
+    web().Send(Get("http://" + server.host() + "/wait/0"),
+               [&](const WebReply& r) { error = r.error; });
+    ASSERT_TRUE(PumpUntil(
+        engine, [&] { return !error.empty(); }, 5));
     EXPECT_TRUE(server.received().empty());
 }

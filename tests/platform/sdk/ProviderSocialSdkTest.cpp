@@ -31,12 +31,12 @@ protected:
                                res.status = answers[i].status;
                                res.set_content(answers[i].body, "application/json");
                            });
-        server.http().Get("/vialcaster/social/me", [](const httplib::Request& req,
-                                                      httplib::Response& res) {
-            res.set_content(req.get_header_value("Authorization") == "Bearer T1" ? R"({"id":"42"})"
-                                                                                 : "{}",
-                            "application/json");
-        });
+        server.http().Get(
+            "/vialcaster/social/me", [](const httplib::Request& req, httplib::Response& res) {
+                res.set_content(
+                    req.get_header_value("Authorization") == "Bearer T1" ? R"({"id":"42"})" : "{}",
+                    "application/json");
+            });
         server.Start();
         sdk = std::make_shared<ProviderSocialSdk>(server.host(), "vialcaster-local");
         sdk->onDeviceCode = [this](const SocialDeviceCode& c) { shown = c.userCode; };
@@ -48,7 +48,8 @@ protected:
     int LogIn() {
         int result = -1;
         sdk->LogInWithReadPermissions({}, [&](bool ok) { result = ok; });
-        PumpUntil(engine, [&] { return result >= 0; }, 8);
+        PumpUntil(
+            engine, [&] { return result >= 0; }, 8);
         return result;
     }
     size_t Polls() {
@@ -112,9 +113,11 @@ TEST_F(ProviderSocialSdkTest, SlowDownWidensThePollInterval) {
     // A slow_down adds 5 s to the 1 s interval: the second poll comes no sooner than 6 s on.
     int result = -1;
     sdk->LogInWithReadPermissions({}, [&](bool ok) { result = ok; });
-    EXPECT_FALSE(PumpUntil(engine, [&] { return result >= 0; }, 4));
+    EXPECT_FALSE(PumpUntil(
+        engine, [&] { return result >= 0; }, 4));
     EXPECT_EQ(Polls(), 1u);
-    EXPECT_TRUE(PumpUntil(engine, [&] { return result >= 0; }, 5));
+    EXPECT_TRUE(PumpUntil(
+        engine, [&] { return result >= 0; }, 5));
     EXPECT_EQ(result, 1);
 }
 

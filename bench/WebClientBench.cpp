@@ -52,6 +52,11 @@ void BM_PollWithRequestsWaiting(benchmark::State& state) {
     state.counters["in_flight"] = static_cast<double>(web->inFlight());
     Services::Reset();
 }
-BENCHMARK(BM_PollWithRequestsWaiting)->Arg(0)->Arg(1)->Arg(16)->Arg(128)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PollWithRequestsWaiting)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(16)
+    ->Arg(128)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

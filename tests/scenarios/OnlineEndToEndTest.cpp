@@ -89,7 +89,7 @@ TEST_F(OnlineEndToEndTest, TwoDevicesShareOneAccountThroughTheRealService) {
         << body;
     EXPECT_NE(body.find("Current Data\n Account Level: 0, Gold: 12, Gems: 0"), std::string::npos)
         << body;
-    ASSERT_TRUE(PressDialogButton("Online"));
+    ASSERT_TRUE(TapDialogButton(*engine, "Online"));
     ASSERT_TRUE(PumpUntil(
         *engine, [&] { return engine->activeSceneName() == "Menu"; }, 15));
     fb = FacebookManager::instance;

@@ -106,7 +106,10 @@ TEST(JsonTextTest, TextMatchesTheTreeForEveryKindOfValue) {
              r.name.push_back('\0');
              r.alias = "caf\xc3\xa9 \xe2\x9c\x93 \x7f end";
          }},
-        {"bytes that are not UTF-8", [](Record& r) { r.inner = {{"bad \xff byte", 1}}; }},
+        {"bytes that are not UTF-8",
+         [](Record& r) {
+             r.inner = {{"bad \xff byte", 1}};
+         }},
         {"UTF-8 cut short", [](Record& r) { r.alias = "cut short \xe2\x9c"; }},
         {"integer limits",
          [](Record& r) {
@@ -119,8 +122,7 @@ TEST(JsonTextTest, TextMatchesTheTreeForEveryKindOfValue) {
          [](Record& r) {
              r.f = -0.0f;
              r.d = 1e300;
-             r.floats = {0,     1,       5,       -2.5f,       1e-5f,
-                         1e20f, 3.4e38f, 1.4e-45f, 123456789.f, 0.3f};
+             r.floats = {0, 1, 5, -2.5f, 1e-5f, 1e20f, 3.4e38f, 1.4e-45f, 123456789.f, 0.3f};
          }},
         {"numbers JSON has no word for",
          [](Record& r) {

@@ -15,9 +15,6 @@ std::string Num(int v) {
 std::string Num(float v) {
     return ShortestText(v);
 }
-std::string Percent(float v) {
-    return PercentText(v);
-}
 // Health ratios are taken only against a real maximum.
 bool HasMaxHealth() {
     return A::playerCurrentMaxHealth > 0;
@@ -35,25 +32,25 @@ void LevelSkill_AttackDamage::Start() {
 
 void LevelSkill_AttackSpeed::Start() {
     A::playerCurrentAttackInterval *= 1 - bonusAttackSpeedPercent / 100;
-    LogEffect(" attackspeed = +" + Percent(bonusAttackSpeedPercent) + "%");
+    LogEffect(" attackspeed = +" + PercentText(bonusAttackSpeedPercent) + "%");
 }
 
 void LevelSkill_Bloodthirst::Start() {
     A::playerCurrentLifestealPercent += healPercent;
-    LogEffect(" lifesteal = +" + Percent(A::playerCurrentLifestealPercent));
+    LogEffect(" lifesteal = +" + PercentText(A::playerCurrentLifestealPercent));
 }
 
 void LevelSkill_CriticalChance::Start() {
     A::playerCurrentCriticalChance += static_cast<float>(criticalChance);
     A::playerCurrentCriticalDamageBonusPercent += static_cast<float>(criticalDamageBonusPercent);
-    LogEffect(" criticalChance = " + Percent(A::playerCurrentCriticalChance));
+    LogEffect(" criticalChance = " + PercentText(A::playerCurrentCriticalChance));
     LogEffect(" criticalDamageBonusPercent = " +
-              Percent(A::playerCurrentCriticalDamageBonusPercent));
+              PercentText(A::playerCurrentCriticalDamageBonusPercent));
 }
 
 void LevelSkill_DodgeChance::Start() {
     A::playerCurrentDodgeChance += static_cast<float>(dodgeChance);
-    LogEffect(" dodgeChance = " + Percent(A::playerCurrentDodgeChance) + "%");
+    LogEffect(" dodgeChance = " + PercentText(A::playerCurrentDodgeChance) + "%");
 }
 
 void LevelSkill_Headshot::Start() {
@@ -151,7 +148,7 @@ void LevelSkill_Agility::Update() {
     float bonus = MissingHealthShare() * 100 * bonusDodgeChance;
     A::playerCurrentDodgeChance += bonus;
     lastBonus_ = bonus;
-    LogEffect(" dodgeChance = +" + Percent(bonus) + "%");
+    LogEffect(" dodgeChance = +" + PercentText(bonus) + "%");
 }
 
 void LevelSkill_Fury::Update() {
@@ -162,7 +159,7 @@ void LevelSkill_Fury::Update() {
     if (lastBonus_ > 0) A::playerCurrentAttackInterval /= lastBonus_;
     A::playerCurrentAttackInterval *= m;
     lastBonus_ = m;
-    LogEffect(" attackspeed = +" + Percent((1 - m) * 100) + "%");
+    LogEffect(" attackspeed = +" + PercentText((1 - m) * 100) + "%");
 }
 
 void LevelSkill_Rage::Update() {
@@ -173,7 +170,7 @@ void LevelSkill_Rage::Update() {
     float m = std::max(MissingHealthShare() + 1, 0.01f);
     A::playerCurrentAttackDamage = Mathf::RoundToInt(double(m) * A::playerCurrentAttackDamage);
     lastBonus_ = m;
-    LogEffect(" attackdamage = +" + Percent((m - 1) * 100) + "%");
+    LogEffect(" attackdamage = +" + PercentText((m - 1) * 100) + "%");
 }
 
 VC_REGISTER_COMPONENT(LevelSkill_AttackDamage) {

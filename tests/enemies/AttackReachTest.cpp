@@ -86,7 +86,7 @@ TEST_F(AttackReachTest, EachAttackMeantForTheHeroHurtsOneThatStandsStill) {
     struct Case {
         int world;
         const char* attacker;
-        int attack;          // the boss attack forced every time it draws; -1 for a minion
+        int attack;           // the boss attack forced every time it draws; -1 for a minion
         int walkInWith = -1;  // a walking attack forced first, until the boss is within reach
         int spawn = 0;        // which of its spawn points in that room
     };

@@ -19,7 +19,8 @@ class RecentRecordsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Analytics::Clear();
-        audio = engine.AddSystem(std::make_unique<AudioSystem>(std::make_unique<SilentAudioBackend>()));
+        audio =
+            engine.AddSystem(std::make_unique<AudioSystem>(std::make_unique<SilentAudioBackend>()));
         fx = engine.AddSystem(std::make_unique<EffectsSystem>());
         source = engine.CreateEntity("Speaker")->AddComponent<AudioSource>();
     }
@@ -66,7 +67,9 @@ TEST_F(RecentRecordsTest, EveryRecordListKeepsOnlyItsNewestEntries) {
          [&] { return fx->records().urls.size(); },
          [&](size_t i) { return fx->records().urls[i].substr(url(0).size() - 1); }},
         {"analytics events",
-         [&](int n) { Analytics::AddAdEvent(AdAction::Show, AdType::Video, "sdk", std::to_string(n)); },
+         [&](int n) {
+             Analytics::AddAdEvent(AdAction::Show, AdType::Video, "sdk", std::to_string(n));
+         },
          [&] { return Analytics::events().size(); },
          [&](size_t i) { return Analytics::events()[i].fields["placement"].get<std::string>(); }},
         {"ad calls", [&](int n) { ads.ShowBanner(std::to_string(n)); },

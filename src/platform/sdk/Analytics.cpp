@@ -60,6 +60,28 @@ const std::string& Analytics::customId() {
     return S().customId;
 }
 
+void Analytics::AddResourceEvent(FlowType flow, const std::string& currency, double amount,
+                                 const std::string& itemType, const std::string& itemId) {
+    S().events.push_back({"resource",
+                          {{"flow", flow == FlowType::Source ? "source" : "sink"},
+                           {"currency", currency},
+                           {"amount", amount},
+                           {"itemType", itemType},
+                           {"itemId", itemId}}});
+}
+
+void Analytics::AddBusinessEvent(const std::string& currency, int amount,
+                                 const std::string& itemType, const std::string& itemId,
+                                 const std::string& cartType, const std::string& receipt) {
+    S().events.push_back({"business",
+                          {{"currency", currency},
+                           {"amount", amount},
+                           {"itemType", itemType},
+                           {"itemId", itemId},
+                           {"cartType", cartType},
+                           {"receipt", receipt}}});
+}
+
 void Analytics::StartTimer(const std::string& key) {
     S().timers[key] = Timer{0, Now(), true};
 }

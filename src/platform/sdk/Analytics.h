@@ -36,6 +36,14 @@ public:
     static void Initialize();
     static bool isInitialized();
     static const std::string& customId();
+    // A currency gained (source) or spent (sink).
+    enum class FlowType { Source, Sink };
+    static void AddResourceEvent(FlowType flow, const std::string& currency, double amount,
+                                 const std::string& itemType, const std::string& itemId);
+    // A real-money purchase as the store reported it.
+    static void AddBusinessEvent(const std::string& currency, int amount,
+                                 const std::string& itemType, const std::string& itemId,
+                                 const std::string& cartType, const std::string& receipt);
 
     // Named timers in real time since start; a paused timer does not count.
     static void StartTimer(const std::string& key);

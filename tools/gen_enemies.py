@@ -108,7 +108,8 @@ def enemy(key, name, body, color, flash, height, radius, windup, components, chi
 def health(name, hp, boss=False, chest_id=""):
     h = {"type": "Enemy_Health_Boss" if boss else "Enemy_Health", "enemyName": name, "model": "#Model",
          "maxHealth": hp, "guiHealthYOffset": 3.2 if boss else 2.4,
-         "guiHealthTemplate": "templates/ui/hud_enemy_health", "guiDamageTextTemplate": "templates/ui/damage_text"}
+         "guiHealthTemplate": "templates/ui/hud_boss_health" if boss else "templates/ui/hud_enemy_health",
+         "guiDamageTextTemplate": "templates/ui/damage_text"}
     if boss:
         h.update({"dropChest": True, "bossChestTemplate": "templates/enemies/boss_chest",
                   "bossChestUniqueEquipmentID": chest_id, "bossChestUniqueEquipmentChance": 0.5})

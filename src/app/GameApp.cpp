@@ -24,6 +24,7 @@ GameApp::~GameApp() {
     engine_.reset();
     window_.reset();
     Services::Reset();
+    if (logFile_) Log::RemoveSink(logFile_);
 }
 
 bool GameApp::LoadConfig(const std::optional<std::string>& file, std::string& error) {
@@ -108,6 +109,11 @@ bool GameApp::Setup(std::string& error) {
     if (!dir) return false;
     auto store = OpenSqliteSettingsStore(StorePathIn(*dir), error);
     if (!store) return false;
+    if (!logFile_) {
+        logFile_ = FileLogSink::Open(*dir + "/vialcaster.log", error);
+        if (!logFile_) return false;
+        Log::AddSink(logFile_);
+    }
     Services::SetStore(std::move(store));
     Json social = Services::Setting("social", Json::object());
     if (social.value("loggedIn", false)) {
@@ -218,7 +224,9 @@ int GameApp::RunWindowed() {
 }
 
 int GameApp::Run() {
-    auto console = std::make_shared<ConsoleLogSink>();
+    // The console is for what needs a look; the log file keeps the whole story.
+    auto console =
+        std::make_shared<ConsoleLogSink>(cl_.verbose ? LogLevel::Info : LogLevel::Warning);
     Log::AddSink(console);
     std::string error;
     int code = 0;

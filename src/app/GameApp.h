@@ -30,4 +30,5 @@ private:
     CommandLine cl_;
     std::unique_ptr<Window> window_;  // outlives the engine, whose renderer draws into it
     std::unique_ptr<Engine> engine_;
+    std::shared_ptr<ILogSink> logFile_;  // vialcaster.log in the data directory
 };

@@ -10,6 +10,7 @@
 #include <map>
 #include <unordered_map>
 
+#include "platform/engine/Services.h"
 #include "platform/fx/Effects.h"
 #include "platform/fx/Particles.h"
 #include "platform/render/Camera.h"
@@ -19,6 +20,8 @@
 #include "platform/render/Primitives.h"
 #include "platform/render/RenderMath.h"
 #include "platform/render/Renderer.h"
+#include "platform/sdk/AdsSdk.h"
+#include "platform/ui/ScreenSpace.h"
 #include "platform/ui/UiLayout.h"
 #include "platform/ui/Widgets.h"
 
@@ -153,8 +156,9 @@ void main() {
 )";
 
 // Shapes: 0 rounded rectangle (z: corner radius), 1 text glyph (z: outline width in distance
-// units), 2 ring (z: thickness), 3 diamond. Everything is antialiased over one pixel. The clip
-// rectangle (window pixels: left, bottom, right, top) is a scroll list's edges.
+// units), 2 ring (z: thickness), 3 diamond, 4 edge vignette (z: its depth over the half size).
+// Everything is antialiased over one pixel. The clip rectangle (window pixels: left, bottom, right,
+// top) is a scroll list's edges.
 const char* kUiFs = R"(#version 330 core
 in vec2 vLocal;
 in vec4 vShape;
@@ -184,6 +188,13 @@ void main() {
     if (mode == 2) {
         float t = vShape.z;
         dist = abs(length(vLocal) - (halfSize.x - t * 0.5)) - t * 0.5;
+    } else if (mode == 4) {
+        // A vignette: strongest at the edges, clear over the middle of the screen.
+        vec2 q = halfSize - abs(vLocal);
+        float d = min(q.x, q.y) / (vShape.z * min(halfSize.x, halfSize.y));
+        float a = 1.0 - clamp(d, 0.0, 1.0);
+        oColor = vec4(vColor.rgb, vColor.a * a * a);
+        return;
     } else if (mode == 3) {
         vec2 q = abs(vLocal) / halfSize;
         dist = (q.x + q.y - 1.0) * min(halfSize.x, halfSize.y) * 0.7071;
@@ -349,8 +360,11 @@ struct RenderSystem::Impl {
     void Label(const std::string& text, bool bold, ::Text::Align align, const Rect& px,
                float pixelHeight, Color color);
     // `inWorld`: drawn over the world, where nothing can be dragged.
-    void Widget(Entity& e, const Rect& px, float scale, const UiPointer& pointer, bool inWorld);
+    // `textPixels`: the height of a line of its text.
+    void Widget(Entity& e, const Rect& px, float scale, float textPixels, const UiPointer& pointer,
+                bool inWorld);
     void Icon(const std::string& spriteId, const Rect& px, Color imageColor);
+    void VideoOverlay(float w, float h);
 };
 
 RenderSystem::Impl::~Impl() {
@@ -721,6 +735,10 @@ void RenderSystem::Impl::Icon(const std::string& spriteId, const Rect& px, Color
     const IconStyle& s = IconFor(spriteId);
     Color c =
         s.hasColor ? Color{s.color.r, s.color.g, s.color.b, s.color.a * imageColor.a} : imageColor;
+    if (s.shape == IconStyle::Shape::Vignette) {
+        Shape(px, c, 4, 0.55f);
+        return;
+    }
     float side = std::min(px.width, px.height);
     Rect sq{px.x + (px.width - side) / 2, px.y + (px.height - side) / 2, side, side};
     switch (s.shape) {
@@ -734,6 +752,7 @@ void RenderSystem::Impl::Icon(const std::string& spriteId, const Rect& px, Color
             Shape(sq, c, 3, 0);
             break;
         case IconStyle::Shape::Rounded:
+        case IconStyle::Shape::Vignette:
             Shape(sq, c, 0, side * 0.22f);
             break;
     }
@@ -747,8 +766,8 @@ void RenderSystem::Impl::Icon(const std::string& spriteId, const Rect& px, Color
     }
 }
 
-void RenderSystem::Impl::Widget(Entity& e, const Rect& px, float scale, const UiPointer& pointer,
-                                bool inWorld) {
+void RenderSystem::Impl::Widget(Entity& e, const Rect& px, float scale, float textPixels,
+                                const UiPointer& pointer, bool inWorld) {
     auto* button = e.GetComponent<Button>();
     bool pressed = button && pointer.pressed() == button;
     bool disabled = button && !button->interactable;
@@ -799,7 +818,7 @@ void RenderSystem::Impl::Widget(Entity& e, const Rect& px, float scale, const Ui
     }
     // Headings read better bold.
     if (auto* t = e.GetComponent<::Text>(); t && t->enabled())
-        Label(t->text, t->fontSize >= 40, t->alignment, px, float(t->fontSize) * scale, t->color);
+        Label(t->text, t->fontSize >= 40, t->alignment, px, textPixels, t->color);
 }
 
 void RenderSystem::Impl::BuildUi(Engine& engine, const UiPointer& pointer, int width, int height) {
@@ -820,22 +839,66 @@ void RenderSystem::Impl::BuildUi(Engine& engine, const UiPointer& pointer, int w
         std::sort(placed.begin(), placed.end(),
                   [](const Placed& a, const Placed& b) { return a.at.depth > b.at.depth; });
         float tanHalf = std::tan(fovY * kDeg2Rad / 2);
+        const float minWorldText = CanvasSpace::kMinTextPoints * ScreenSpace::Density();
+        struct Drawn {
+            Entity* e;
+            Entity* root;
+            Rect r;
+            float perPoint, textPixels;
+        };
+        std::vector<Drawn> drawn;
         for (const Placed& p : placed) {
             // Pixels per world unit at this distance, and per font point.
             float ppu = h / (2 * p.at.depth * tanHalf);
             float perPoint = ppu * kWorldUnitsPerPoint * std::fabs(p.e->transform().lossyScale().y);
             Vector2 c = p.at.pixels;
+            Drawn d{p.e, p.e, {}, perPoint, 0};
+            for (Entity* a = p.e->transform().parentEntity(); a; a = a->transform().parentEntity())
+                d.root = a;
             if (auto* s = p.e->GetComponent<Slider>(); s && s->enabled()) {
                 // A bar a unit wide: about an enemy's width.
-                Rect r{c.x - 50 * perPoint, c.y - 7 * perPoint, 100 * perPoint, 14 * perPoint};
-                Widget(*p.e, r, perPoint, pointer, true);
+                d.r = {c.x - 50 * perPoint, c.y - 7 * perPoint, 100 * perPoint, 14 * perPoint};
             } else if (auto* t = p.e->GetComponent<::Text>(); t && t->enabled()) {
-                Rect r{c.x, c.y, 0, 0};  // no wrapping
-                Label(t->text, true, ::Text::Align::Center, r, float(t->fontSize) * perPoint,
-                      t->color);
+                d.textPixels = std::max(float(t->fontSize) * perPoint, minWorldText);
+                float width = font.LineWidth(t->text, FontAtlas::Face::Bold, d.textPixels);
+                d.r = {c.x - width / 2, c.y - d.textPixels / 2, width, d.textPixels};
             } else {
-                Rect r{c.x - 25 * perPoint, c.y - 25 * perPoint, 50 * perPoint, 50 * perPoint};
-                Widget(*p.e, r, perPoint, pointer, true);
+                d.r = {c.x - 25 * perPoint, c.y - 25 * perPoint, 50 * perPoint, 50 * perPoint};
+            }
+            drawn.push_back(d);
+        }
+        // A bar with its name and number moves as one, so that all of it stays inside the part
+        // of the screen the world shows through, under the HUD and clear of the edges.
+        Camera* cam = Camera::main();
+        Camera::ScreenBox area = cam ? cam->playArea : Camera::ScreenBox{};
+        if (area.right <= area.left || area.top <= area.bottom) area = {0, w, 0, h};
+        std::unordered_map<Entity*, Vector2> shiftOf;
+        std::unordered_map<Entity*, Rect> extentOf;
+        for (const Drawn& d : drawn) {
+            auto [it, fresh] = extentOf.try_emplace(d.root, d.r);
+            if (fresh) continue;
+            Rect& u = it->second;
+            float x1 = std::max(u.x + u.width, d.r.x + d.r.width);
+            float y1 = std::max(u.y + u.height, d.r.y + d.r.height);
+            u.x = std::min(u.x, d.r.x), u.y = std::min(u.y, d.r.y);
+            u.width = x1 - u.x, u.height = y1 - u.y;
+        }
+        auto within = [](float lo, float size, float min, float max) {
+            if (size >= max - min) return (min + max) / 2 - (lo + size / 2);
+            return lo < min ? min - lo : lo + size > max ? max - (lo + size) : 0.0f;
+        };
+        for (auto& [root, u] : extentOf)
+            shiftOf[root] = {within(u.x, u.width, area.left, area.right),
+                             within(u.y, u.height, area.bottom, area.top)};
+        for (Drawn& d : drawn) {
+            Vector2 k = shiftOf[d.root];
+            Rect r{d.r.x + k.x, d.r.y + k.y, d.r.width, d.r.height};
+            if (auto* t = d.e->GetComponent<::Text>();
+                t && t->enabled() && !d.e->GetComponent<Slider>()) {
+                Rect at{r.x + r.width / 2, r.y + r.height / 2, 0, 0};  // no wrapping
+                Label(t->text, true, ::Text::Align::Center, at, d.textPixels, t->color);
+            } else {
+                Widget(*d.e, r, d.perPoint, 0, pointer, true);
             }
         }
     }
@@ -845,10 +908,14 @@ void RenderSystem::Impl::BuildUi(Engine& engine, const UiPointer& pointer, int w
             Rect k = n.clipped ? c.space.ToPixels(n.clip) : Rect{-1e9f, -1e9f, 2e9f, 2e9f};
             const float clip[4] = {k.x, k.y, k.x + k.width, k.y + k.height};
             std::copy(clip, clip + 4, uiClip);
-            Widget(*n.entity, c.space.ToPixels(n.rect), c.space.scale * n.scale.y, pointer, false);
+            auto* t = n.entity->GetComponent<::Text>();
+            Widget(*n.entity, c.space.ToPixels(n.rect), c.space.scale * n.scale.y,
+                   t ? TextPixelsOf(c, n, t->fontSize) : 0, pointer, false);
         }
     const float open[4] = {-1e9f, -1e9f, 1e9f, 1e9f};
     std::copy(open, open + 4, uiClip);
+
+    VideoOverlay(w, h);
 
     // The joystick while a finger holds it: a ring where it went down, the knob where it is.
     if (VirtualJoystick* j = pointer.joystick(); j && j->isPressed()) {
@@ -861,6 +928,35 @@ void RenderSystem::Impl::BuildUi(Engine& engine, const UiPointer& pointer, int w
         float kr = r * 0.42f;
         Shape({knob.x - kr, knob.y - kr, 2 * kr, 2 * kr}, {0.95f, 0.96f, 1, 0.85f}, 0, kr);
     }
+}
+
+void RenderSystem::Impl::VideoOverlay(float w, float h) {
+    // A video covers the whole screen while it plays, as a real one would; ours is a title
+    // card with a play mark, the seconds left and a bar running out.
+    auto* ads = dynamic_cast<LocalAdsSdk*>(&Services::ads());
+    if (!ads || !ads->isShowing()) return;
+    float left = std::max(ads->videoSecondsLeft(), 0.0f);
+    float unit = std::min(w, h) / 100;
+    Shape({0, 0, w, h}, {0.02f, 0.02f, 0.04f, 1}, 0, 0);
+    float r = 14 * unit;
+    Vector2 c{w / 2, h * 0.56f};
+    Shape({c.x - r, c.y - r, 2 * r, 2 * r}, {1, 1, 1, 0.12f}, 0, r);
+    Shape({c.x - r, c.y - r, 2 * r, 2 * r}, {1, 1, 1, 0.8f}, 2, 1.2f * unit);
+    // The play mark: a diamond cut in half by a dark square reads as a triangle.
+    float t = r * 0.55f;
+    Shape({c.x - t * 0.6f, c.y - t, 2 * t, 2 * t}, {1, 1, 1, 0.9f}, 3, 0);
+    Shape({c.x - t * 1.6f, c.y - t, t, 2 * t}, {0.02f, 0.02f, 0.04f, 1}, 0, 0);
+    Label("Video", true, ::Text::Align::Center, {0, h * 0.74f, w, 8 * unit}, 7 * unit,
+          {1, 1, 1, 0.9f});
+    Label(std::to_string(int(std::ceil(left))), true, ::Text::Align::Center,
+          {0, h * 0.30f, w, 10 * unit}, 9 * unit, {1, 0.85f, 0.4f, 1});
+    Label("The reward comes when it ends", false, ::Text::Align::Center,
+          {0, h * 0.22f, w, 6 * unit}, std::max(4 * unit, 12.0f), {0.8f, 0.82f, 0.9f, 1});
+    float total = std::max(ads->videoSecondsTotal(), 0.01f);
+    Rect bar{w * 0.1f, h * 0.12f, w * 0.8f, 1.6f * unit};
+    Shape(bar, {1, 1, 1, 0.18f}, 0, bar.height / 2);
+    Shape({bar.x, bar.y, bar.width * Mathf::Clamp01(1 - left / total), bar.height},
+          {1, 0.78f, 0.3f, 1}, 0, bar.height / 2);
 }
 
 void RenderSystem::Impl::DrawUi(int width, int height) {

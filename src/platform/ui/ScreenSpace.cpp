@@ -9,6 +9,7 @@
 
 namespace {
 Vector2 screenSize = ScreenSpace::kReferenceSize;
+float screenDensity = 1;
 }  // namespace
 
 namespace ScreenSpace {
@@ -19,6 +20,14 @@ void SetSize(Vector2 pixels) {
 
 Vector2 Size() {
     return screenSize;
+}
+
+void SetDensity(float pixelsPerPoint) {
+    screenDensity = std::max(pixelsPerPoint, 0.1f);
+}
+
+float Density() {
+    return screenDensity;
 }
 
 Canvas* CanvasOf(const Entity& e) {
@@ -33,13 +42,14 @@ static std::optional<Vector2> WidgetCenterPixels(const Entity& widget) {
     Canvas* own = CanvasOf(widget);
     if (!rt || !own) return std::nullopt;
     CanvasSpace space = SpaceOf(own);
-    return space.ToPixels(rt->WorldRect(space.rect).center());
+    return space.ToPixels(rt->WorldRect(space).center());
 }
 
 CanvasSpace SpaceOf(const Canvas* canvas) {
     Rect ref = Canvas::Reference(canvas);
     float share = canvas ? canvas->minHeightShare : CanvasSpace::kMinHeightShare;
-    return CanvasSpace::For({ref.width, ref.height}, screenSize.x, screenSize.y, share);
+    return CanvasSpace::For({ref.width, ref.height}, screenSize.x, screenSize.y, share,
+                            screenDensity);
 }
 
 std::optional<Vector2> WorldToCanvas(Vector3 world, const Canvas* canvas) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/ui/ScreenSpace.h"
 #include "platform/ui/Widgets.h"
 
 namespace {
@@ -33,8 +34,9 @@ struct Clip {
     }
 };
 
-void LayoutChildren(Entity& parent, const Rect& parentRect, const Frame& frame, Clip clip,
-                    CanvasLayout& out) {
+// `parentRect` is what children are laid out in; `parentWide` what a screen-wide child spans.
+void LayoutChildren(Entity& parent, const Rect& parentRect, const Rect& parentWide,
+                    const Frame& frame, Clip clip, CanvasLayout& out) {
     auto* list = parent.GetComponent<ScrollList>();
     if (list && !list->isActiveAndEnabled()) list = nullptr;
     if (list) {
@@ -46,20 +48,23 @@ void LayoutChildren(Entity& parent, const Rect& parentRect, const Frame& frame, 
     for (Entity* child : parent.transform().children()) {
         if (!child->activeInHierarchy() || child->isDestroying()) continue;
         if (child->GetComponent<Canvas>()) continue;  // its own layer
-        Rect r = parentRect;
+        Rect r = parentRect, wide = parentWide;
         Frame f = frame;
         if (auto* rt = child->GetComponent<RectTransform>()) {
-            Rect slot = parentRect;
+            Rect slot = parentRect, slotWide = parentWide;
             if (list) {
                 float top = parentRect.y + parentRect.height + list->scroll -
                             float(row++) * (list->rowHeight + list->spacing);
                 slot = {parentRect.x, top - list->rowHeight, parentRect.width, list->rowHeight};
+                slotWide = slot;
                 // Rows out of sight are neither drawn nor pressed.
                 if (slot.y >= parentRect.y + parentRect.height ||
                     slot.y + slot.height <= parentRect.y)
                     continue;
             }
-            r = rt->RectIn(slot);
+            RectTransform::Placement place = rt->PlaceIn(slot, slotWide);
+            r = place.layout;
+            wide = place.wide;
             Vector3 ls = child->transform().localScale;
             Vector2 k{ls.x, ls.y};
             Vector2 q{r.x + rt->pivot.x * r.width, r.y + rt->pivot.y * r.height};
@@ -67,9 +72,9 @@ void LayoutChildren(Entity& parent, const Rect& parentRect, const Frame& frame, 
             f.offset = {frame.offset.x + frame.scale.x * q.x * (1 - k.x),
                         frame.offset.y + frame.scale.y * q.y * (1 - k.y)};
             f.scale = {frame.scale.x * k.x, frame.scale.y * k.y};
-            out.nodes.push_back({child, f.Map(r), f.scale, clip.rect, clip.on});
+            out.nodes.push_back({child, f.Map(place.drawn), f.scale, clip.rect, clip.on});
         }
-        LayoutChildren(*child, r, f, clip, out);
+        LayoutChildren(*child, r, wide, f, clip, out);
     }
 }
 
@@ -97,10 +102,11 @@ std::vector<CanvasLayout> LayoutScreen(const Engine& engine, float width, float 
         if (!c || !c->isActiveAndEnabled()) continue;
         CanvasLayout layout;
         layout.canvas = c;
-        layout.space = CanvasSpace::For(c->referenceResolution, width, height, c->minHeightShare);
+        layout.space = CanvasSpace::For(c->referenceResolution, width, height, c->minHeightShare,
+                                        ScreenSpace::Density());
         auto* ray = e->GetComponent<GraphicRaycaster>();
         layout.takesPointer = ray && ray->isActiveAndEnabled();
-        LayoutChildren(*e, layout.space.rect, Frame{}, Clip{}, layout);
+        LayoutChildren(*e, layout.space.column, layout.space.rect, Frame{}, Clip{}, layout);
         out.push_back(std::move(layout));
     }
     std::stable_sort(out.begin(), out.end(), [](const CanvasLayout& a, const CanvasLayout& b) {
@@ -123,6 +129,10 @@ std::vector<Entity*> WorldSpaceWidgets(const Engine& engine) {
         out.push_back(e.get());
     }
     return out;
+}
+
+float TextPixelsOf(const CanvasLayout& canvas, const UiNode& node, int fontSize) {
+    return canvas.space.TextPixels(float(fontSize)) * node.scale.y;
 }
 
 bool IsPressable(const Component* control) {

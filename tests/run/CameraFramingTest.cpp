@@ -27,8 +27,8 @@ Box OnScreen(const Bounds& b, Vector2 screen) {
     Camera* cam = Camera::main();
     const Transform& t = cam->transform();
     Mat4 view = Mat4::View(t.position(), t.rotation());
-    Mat4 proj = Mat4::Perspective(cam->fieldOfView, screen.x / screen.y, cam->nearClip,
-                                  cam->farClip);
+    Mat4 proj =
+        Mat4::Perspective(cam->fieldOfView, screen.x / screen.y, cam->nearClip, cam->farClip);
     Box box;
     for (int i = 0; i < 8; ++i) {
         Vector3 p{i & 1 ? b.max.x : b.min.x, i & 2 ? b.max.y : b.min.y, i & 4 ? b.max.z : b.min.z};
@@ -89,8 +89,7 @@ TEST_F(CameraFramingTest, HeroAndEnemiesInReachStayInThePlayAreaAtEveryScreenSha
             LevelManager* lm = LevelManager::instance;
             Entity* hero = engine->FindWithTag("Player");
             Camera* cam = Camera::main();
-            if (!lm || !hero || !cam || !lm->currentLevelRoom() || Time::timeScale() == 0)
-                continue;
+            if (!lm || !hero || !cam || !lm->currentLevelRoom() || Time::timeScale() == 0) continue;
             auto* framing = cam->GetComponent<LevelCamera>();
             ASSERT_NE(framing, nullptr);
             if (lm->currentLevelRoom() != room) {
@@ -108,8 +107,7 @@ TEST_F(CameraFramingTest, HeroAndEnemiesInReachStayInThePlayAreaAtEveryScreenSha
             if (!inPlay(b)) {
                 ++failures;
                 ADD_FAILURE() << "frame " << frame << ": the hero spans x " << b.x0 << ".." << b.x1
-                              << ", y " << b.y0 << ".." << b.y1 << " below a HUD at "
-                              << hudBottom;
+                              << ", y " << b.y0 << ".." << b.y1 << " below a HUD at " << hudBottom;
             }
             Vector3 h = hero->transform().position();
             for (const Ref<Entity>& e : lm->enemiesList) {
@@ -124,8 +122,12 @@ TEST_F(CameraFramingTest, HeroAndEnemiesInReachStayInThePlayAreaAtEveryScreenSha
                 Box k = OnScreen(body->bounds(), screen);
                 if (!inPlay(k)) {
                     ++failures;
-                    ADD_FAILURE() << "frame " << frame << " cam " << cam->transform().position().x << "," << cam->transform().position().y << "," << cam->transform().position().z << " hero " << h.x << "," << h.z << " foe " << e->transform().position().x << "," << e->transform().position().z << ": " << e->name << " spans x " << k.x0
-                                  << ".." << k.x1 << ", y " << k.y0 << ".." << k.y1
+                    ADD_FAILURE() << "frame " << frame << " cam " << cam->transform().position().x
+                                  << "," << cam->transform().position().y << ","
+                                  << cam->transform().position().z << " hero " << h.x << "," << h.z
+                                  << " foe " << e->transform().position().x << ","
+                                  << e->transform().position().z << ": " << e->name << " spans x "
+                                  << k.x0 << ".." << k.x1 << ", y " << k.y0 << ".." << k.y1
                                   << " below a HUD at " << hudBottom;
                 }
             }

@@ -26,8 +26,8 @@ const Size kSizes[] = {{540, 960}, {390, 844}, {1280, 720}};
 struct Ink {
     Entity* entity;
     std::string text;
-    Rect box;     // window pixels of the glyphs as laid out
-    int group;    // labels under the same full-screen panel (or none) are seen together
+    Rect box;   // window pixels of the glyphs as laid out
+    int group;  // labels under the same full-screen panel (or none) are seen together
 };
 
 std::string PathOf(const Entity* e) {
@@ -81,16 +81,16 @@ protected:
                         continue;
                     ++labels;
                     float pixels = TextPixelsOf(c, n, t->fontSize);
-                    EXPECT_GE(pixels, 12.0f - 1e-3f)
-                        << PathOf(n.entity) << " \"" << t->text << "\" is drawn at " << pixels
-                        << " px";
+                    EXPECT_GE(pixels, 12.0f - 1e-3f) << PathOf(n.entity) << " \"" << t->text
+                                                     << "\" is drawn at " << pixels << " px";
                     glyphs.clear();
                     auto align = t->alignment == Text::Align::Left    ? FontAtlas::Align::Left
                                  : t->alignment == Text::Align::Right ? FontAtlas::Align::Right
                                                                       : FontAtlas::Align::Center;
-                    font.Layout(t->text,
-                                t->fontSize >= 40 ? FontAtlas::Face::Bold : FontAtlas::Face::Regular,
-                                pixels, px, align, glyphs);
+                    font.Layout(
+                        t->text,
+                        t->fontSize >= 40 ? FontAtlas::Face::Bold : FontAtlas::Face::Regular,
+                        pixels, px, align, glyphs);
                     if (glyphs.empty()) continue;
                     Rect ink{1e9f, 1e9f, 0, 0};
                     float x1 = -1e9f, y1 = -1e9f;
@@ -103,8 +103,8 @@ protected:
                     float pad = FontAtlas::kPadding * pixels / FontAtlas::kBakePixels;
                     ink = {ink.x + pad, ink.y + pad, ink.width - 2 * pad, ink.height - 2 * pad};
                     EXPECT_GE(ink.x, -1.0f) << PathOf(n.entity) << " runs off the left edge";
-                    EXPECT_LE(ink.x + ink.width, s.width + 1) << PathOf(n.entity)
-                                                               << " runs off the right edge";
+                    EXPECT_LE(ink.x + ink.width, s.width + 1)
+                        << PathOf(n.entity) << " runs off the right edge";
                     inks.push_back({n.entity, t->text, ink, cover[i]});
                 }
             }
@@ -138,8 +138,8 @@ protected:
                     const Ink &a = inks[i], &b = inks[j];
                     if (a.group != b.group) continue;
                     EXPECT_FALSE(Overlap(a.box, b.box, 2))
-                        << PathOf(a.entity) << " \"" << a.text << "\" overlaps "
-                        << PathOf(b.entity) << " \"" << b.text << "\"";
+                        << PathOf(a.entity) << " \"" << a.text << "\" overlaps " << PathOf(b.entity)
+                        << " \"" << b.text << "\"";
                 }
         }
         ScreenSpace::SetSize(ScreenSpace::kReferenceSize);

@@ -279,6 +279,7 @@ struct UiVertex {
 
 struct GpuMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
+    GLuint instances = 0;  // this mesh's own instance buffer, so its pointers are set once
     GLsizei count = 0;
     bool twoSided = false;
 };
@@ -318,6 +319,64 @@ constexpr float kWorldUnitsPerPoint = 0.01f;
 
 }  // namespace
 
+// ---- state as the draws see it ---------------------------------------------------------------
+
+// Every per-frame change of GL state goes through here: it is counted, and a change to what
+// is already set is not made again.
+struct GlState {
+    explicit GlState(RenderStats* s) : stats(s) {}
+    RenderStats* stats;
+    static constexpr GLuint kUnknown = ~0u;
+    GLuint program = kUnknown, vertexArray = kUnknown, arrayBuffer = kUnknown, texture = kUnknown;
+    int depthWrite = -1;
+    std::map<GLenum, int> switches;
+
+    // After GL calls made elsewhere (building a mesh), or at the start of a frame.
+    void Forget() {
+        program = vertexArray = arrayBuffer = texture = kUnknown;
+        depthWrite = -1;
+        switches.clear();
+    }
+    void Count() { ++stats->stateChanges; }
+    void Program(GLuint p) {
+        if (p == program) return;
+        glUseProgram(program = p);
+        Count();
+    }
+    void VertexArray(GLuint v) {
+        if (v == vertexArray) return;
+        glBindVertexArray(vertexArray = v);
+        Count();
+    }
+    void ArrayBuffer(GLuint b) {
+        if (b == arrayBuffer) return;
+        glBindBuffer(GL_ARRAY_BUFFER, arrayBuffer = b);
+        Count();
+    }
+    void Upload(GLsizeiptr bytes, const void* data) {
+        glBufferData(GL_ARRAY_BUFFER, bytes, data, GL_STREAM_DRAW);
+        Count();
+    }
+    void Switch(GLenum what, bool on) {
+        auto [it, fresh] = switches.try_emplace(what, -1);
+        if (it->second == int(on)) return;
+        it->second = int(on);
+        on ? glEnable(what) : glDisable(what);
+        Count();
+    }
+    void DepthWrite(bool on) {
+        if (depthWrite == int(on)) return;
+        depthWrite = int(on);
+        glDepthMask(on ? GL_TRUE : GL_FALSE);
+        Count();
+    }
+    void Texture(GLuint t) {
+        if (t == texture) return;
+        glBindTexture(GL_TEXTURE_2D, texture = t);
+        Count();
+    }
+};
+
 // ---- the system ---------------------------------------------------------------------------
 
 struct RenderSystem::Impl {
@@ -326,10 +385,11 @@ struct RenderSystem::Impl {
     GLuint meshProgram = 0, blobProgram = 0, particleProgram = 0, uiProgram = 0;
     GLint meshViewProj = -1, meshLight = -1, meshEye = -1, blobViewProj = -1, blobHeight = -1;
     GLint particleViewProj = -1, particleRight = -1, particleUp = -1, uiProj = -1, uiAtlas = -1;
-    GLuint instanceVbo = 0, cornerVbo = 0, blobVao = 0, blobVbo = 0, particleVao = 0,
-           particleVbo = 0, uiVao = 0, uiVbo = 0, atlasTex = 0;
+    GLuint cornerVbo = 0, blobVao = 0, blobVbo = 0, particleVao = 0, particleVbo = 0, uiVao = 0,
+           uiVbo = 0, atlasTex = 0;
     std::map<int, GpuMesh> meshes;
     RenderStats stats;
+    GlState gl{&stats};
 
     std::vector<DrawItem> opaque, seeThrough;
     std::vector<MeshInstance> instances;
@@ -372,9 +432,10 @@ RenderSystem::Impl::~Impl() {
         glDeleteVertexArrays(1, &m.vao);
         glDeleteBuffers(1, &m.vbo);
         glDeleteBuffers(1, &m.ibo);
+        glDeleteBuffers(1, &m.instances);
     }
-    GLuint buffers[] = {instanceVbo, cornerVbo, blobVbo, particleVbo, uiVbo};
-    glDeleteBuffers(5, buffers);
+    GLuint buffers[] = {cornerVbo, blobVbo, particleVbo, uiVbo};
+    glDeleteBuffers(4, buffers);
     GLuint vaos[] = {blobVao, particleVao, uiVao};
     glDeleteVertexArrays(3, vaos);
     glDeleteTextures(1, &atlasTex);
@@ -400,7 +461,6 @@ bool RenderSystem::Impl::Init(std::string& error) {
     uiProj = glGetUniformLocation(uiProgram, "uProj");
     uiAtlas = glGetUniformLocation(uiProgram, "uAtlas");
 
-    glGenBuffers(1, &instanceVbo);
     // One quad's corners, shared by shadows and particles (a triangle strip).
     const float corners[] = {-1, -1, 1, -1, -1, 1, 1, 1};
     glGenBuffers(1, &cornerVbo);
@@ -479,11 +539,23 @@ GpuMesh& RenderSystem::Impl::Mesh(int key) {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(data.indices.size() * sizeof(uint32_t)),
                  data.indices.data(), GL_STATIC_DRAW);
+    glGenBuffers(1, &m.instances);
+    glBindBuffer(GL_ARRAY_BUFFER, m.instances);
+    const GLsizei st = sizeof(MeshInstance);
+    auto at = [](size_t floats) { return reinterpret_cast<void*>(floats * sizeof(float)); };
+    for (GLuint c = 0; c < 4; ++c)
+        glVertexAttribPointer(2 + c, 4, GL_FLOAT, GL_FALSE, st, at(c * 4));
+    for (GLuint c = 0; c < 3; ++c)
+        glVertexAttribPointer(6 + c, 3, GL_FLOAT, GL_FALSE, st, at(16 + c * 3));
+    glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, st, at(25));
+    glVertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, st, at(29));
+    glVertexAttribPointer(11, 4, GL_FLOAT, GL_FALSE, st, at(33));
     for (GLuint a = 2; a <= 11; ++a) {
         glEnableVertexAttribArray(a);
         glVertexAttribDivisor(a, 1);
     }
     glBindVertexArray(0);
+    gl.Forget();
     return meshes.emplace(key, m).first->second;
 }
 
@@ -568,53 +640,38 @@ void RenderSystem::Impl::DrawMeshGroups(std::vector<DrawItem>& items, bool sorte
     instances.clear();
     for (const auto& i : items)
         instances.push_back(i.inst);
-    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(instances.size() * sizeof(MeshInstance)),
-                 instances.data(), GL_STREAM_DRAW);
+    // One draw per run of the same mesh: all of a shape at once when order does not matter,
+    // and neighbours in depth order when it does (a run keeps its order within the call).
     for (size_t first = 0; first < items.size();) {
         size_t last = first + 1;
-        // Sorted (see-through) items draw one by one, in their order.
-        if (!sorted)
-            while (last < items.size() && items[last].key == items[first].key)
-                ++last;
+        while (last < items.size() && items[last].key == items[first].key)
+            ++last;
         GpuMesh& m = Mesh(items[first].key);
-        glBindVertexArray(m.vao);
-        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-        const GLsizei st = sizeof(MeshInstance);
-        auto at = [&](size_t floats) {
-            return reinterpret_cast<void*>(first * sizeof(MeshInstance) + floats * sizeof(float));
-        };
-        for (GLuint c = 0; c < 4; ++c)
-            glVertexAttribPointer(2 + c, 4, GL_FLOAT, GL_FALSE, st, at(c * 4));
-        for (GLuint c = 0; c < 3; ++c)
-            glVertexAttribPointer(6 + c, 3, GL_FLOAT, GL_FALSE, st, at(16 + c * 3));
-        glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, st, at(25));
-        glVertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, st, at(29));
-        glVertexAttribPointer(11, 4, GL_FLOAT, GL_FALSE, st, at(33));
-        if (m.twoSided)
-            glDisable(GL_CULL_FACE);
-        else
-            glEnable(GL_CULL_FACE);
+        gl.VertexArray(m.vao);
+        gl.ArrayBuffer(m.instances);
+        gl.Upload(GLsizeiptr((last - first) * sizeof(MeshInstance)), &instances[first]);
+        gl.Switch(GL_CULL_FACE, !m.twoSided);
         glDrawElementsInstanced(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr,
                                 GLsizei(last - first));
         ++stats.drawCalls;
+        stats.vertices += (long long)m.count * (long long)(last - first);
         first = last;
     }
-    glBindVertexArray(0);
 }
 
 void RenderSystem::Impl::DrawBlobs() {
     if (blobs.empty()) return;
-    glUseProgram(blobProgram);
+    gl.Program(blobProgram);
     glUniformMatrix4fv(blobViewProj, 1, GL_FALSE, viewProj.m.data());
     glUniform1f(blobHeight, 0.02f);
-    glBindVertexArray(blobVao);
-    glBindBuffer(GL_ARRAY_BUFFER, blobVbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(blobs.size() * sizeof(BlobInstance)), blobs.data(),
-                 GL_STREAM_DRAW);
-    glDisable(GL_CULL_FACE);
+    stats.stateChanges += 2;
+    gl.VertexArray(blobVao);
+    gl.ArrayBuffer(blobVbo);
+    gl.Upload(GLsizeiptr(blobs.size() * sizeof(BlobInstance)), blobs.data());
+    gl.Switch(GL_CULL_FACE, false);
     glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, GLsizei(blobs.size()));
     ++stats.drawCalls;
+    stats.vertices += 4 * (long long)blobs.size();
 }
 
 void RenderSystem::Impl::DrawParticles(const Quaternion& cameraRotation) {
@@ -630,18 +687,19 @@ void RenderSystem::Impl::DrawParticles(const Quaternion& cameraRotation) {
     }
     stats.particles = int(particles.size());
     if (particles.empty()) return;
-    glUseProgram(particleProgram);
+    gl.Program(particleProgram);
     glUniformMatrix4fv(particleViewProj, 1, GL_FALSE, viewProj.m.data());
     Vector3 right = cameraRotation * Vector3::right(), up = cameraRotation * Vector3::up();
     glUniform3f(particleRight, right.x, right.y, right.z);
     glUniform3f(particleUp, up.x, up.y, up.z);
-    glBindVertexArray(particleVao);
-    glBindBuffer(GL_ARRAY_BUFFER, particleVbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(particles.size() * sizeof(ParticleInstance)),
-                 particles.data(), GL_STREAM_DRAW);
-    glDisable(GL_CULL_FACE);
+    stats.stateChanges += 3;
+    gl.VertexArray(particleVao);
+    gl.ArrayBuffer(particleVbo);
+    gl.Upload(GLsizeiptr(particles.size() * sizeof(ParticleInstance)), particles.data());
+    gl.Switch(GL_CULL_FACE, false);
     glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, GLsizei(particles.size()));
     ++stats.drawCalls;
+    stats.vertices += 4 * (long long)particles.size();
 }
 
 void RenderSystem::Impl::DrawWorld(int width, int height) {
@@ -662,28 +720,31 @@ void RenderSystem::Impl::DrawWorld(int width, int height) {
     viewProj = proj * view;
 
     CollectMeshes(camPos, camRot * Vector3::forward(), float(height));
-    glEnable(GL_DEPTH_TEST);
+    gl.Switch(GL_DEPTH_TEST, true);
     glDepthFunc(GL_LEQUAL);
-    glDepthMask(GL_TRUE);
-    glDisable(GL_BLEND);
+    gl.DepthWrite(true);
+    gl.Switch(GL_BLEND, false);
     // The view mirrors z, which turns outside faces clockwise on screen.
     glFrontFace(GL_CW);
     glCullFace(GL_BACK);
-    glUseProgram(meshProgram);
+    stats.stateChanges += 3;
+    gl.Program(meshProgram);
     glUniformMatrix4fv(meshViewProj, 1, GL_FALSE, viewProj.m.data());
     Vector3 light = Vector3{-0.35f, 1.0f, -0.45f}.normalized();
     glUniform3f(meshLight, light.x, light.y, light.z);
     glUniform3f(meshEye, camPos.x, camPos.y, camPos.z);
+    stats.stateChanges += 3;
     DrawMeshGroups(opaque, false);
 
-    glEnable(GL_BLEND);
+    gl.Switch(GL_BLEND, true);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glDepthMask(GL_FALSE);
+    stats.stateChanges += 1;
+    gl.DepthWrite(false);
     DrawBlobs();
-    glUseProgram(meshProgram);
+    gl.Program(meshProgram);
     DrawMeshGroups(seeThrough, true);
     DrawParticles(camRot);
-    glDepthMask(GL_TRUE);
+    gl.DepthWrite(true);
 }
 
 // ---- UI -------------------------------------------------------------------------------------
@@ -962,29 +1023,32 @@ void RenderSystem::Impl::VideoOverlay(float w, float h) {
 void RenderSystem::Impl::DrawUi(int width, int height) {
     if (ui.empty()) return;
     if (font.dirty()) {
-        glBindTexture(GL_TEXTURE_2D, atlasTex);
+        gl.Texture(atlasTex);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, FontAtlas::kAtlasSize, FontAtlas::kAtlasSize,
                         GL_RED, GL_UNSIGNED_BYTE, font.pixels().data());
+        stats.stateChanges += 1;
         font.MarkUploaded();
     }
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
+    gl.Switch(GL_DEPTH_TEST, false);
+    gl.Switch(GL_CULL_FACE, false);
+    gl.Switch(GL_BLEND, true);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(uiProgram);
+    gl.Program(uiProgram);
     Mat4 ortho = Mat4::Ortho(0, float(width), 0, float(height));
     glUniformMatrix4fv(uiProj, 1, GL_FALSE, ortho.m.data());
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, atlasTex);
+    stats.stateChanges += 3;
+    gl.Texture(atlasTex);
     glUniform1i(uiAtlas, 0);
-    glBindVertexArray(uiVao);
-    glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(ui.size() * sizeof(UiVertex)), ui.data(),
-                 GL_STREAM_DRAW);
+    stats.stateChanges += 1;
+    gl.VertexArray(uiVao);
+    gl.ArrayBuffer(uiVbo);
+    gl.Upload(GLsizeiptr(ui.size() * sizeof(UiVertex)), ui.data());
     glDrawArrays(GL_TRIANGLES, 0, GLsizei(ui.size()));
     ++stats.drawCalls;
-    glBindVertexArray(0);
+    stats.vertices += (long long)ui.size();
+    gl.VertexArray(0);
 }
 
 RenderSystem::RenderSystem(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -1009,6 +1073,7 @@ void RenderSystem::Render() {
     if (w <= 0 || h <= 0) return;
     using Clock = std::chrono::steady_clock;
     m.stats = {};
+    m.gl.Forget();
     glViewport(0, 0, w, h);
     auto t0 = Clock::now();
     if (!drawWorld) return;

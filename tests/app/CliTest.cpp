@@ -73,14 +73,23 @@ TEST(Cli, HeadlessBootOnAFreshDirectoryOpensTheGameAndStoresTheRecord) {
     TempDir dir;
     Result r = RunGame("--headless --seed 4 --max-game-seconds 3 --data-dir " + dir.path());
     EXPECT_EQ(r.code, 0) << r.out;
-    EXPECT_NE(r.out.find("scene opened: Game"), std::string::npos) << r.out;
+    // Plain lines go to the log file only; the console stays for warnings and errors.
+    EXPECT_EQ(r.out.find("scene opened"), std::string::npos) << r.out;
+    std::string log;
+    {
+        std::ifstream in(dir.path() + "/vialcaster.log");
+        log.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    EXPECT_NE(log.find(" info scene opened: Game"), std::string::npos) << log;
     Result dump = RunGame("store dump --data-dir " + dir.path());
     EXPECT_EQ(dump.code, 0);
     EXPECT_NE(dump.out.find("\"playersavedata\":"), std::string::npos) << dump.out;
     EXPECT_EQ(
         RunGame("store set istutorialcleared true --type string --data-dir " + dir.path()).code, 0);
-    r = RunGame("--headless --max-game-seconds 3 --data-dir " + dir.path());
+    r = RunGame("--headless --verbose --max-game-seconds 3 --data-dir " + dir.path());
     EXPECT_NE(r.out.find("scene opened: Menu"), std::string::npos) << r.out;
+    std::ifstream previous(dir.path() + "/vialcaster.log.1");
+    EXPECT_TRUE(previous.good()) << "the first session's log is kept beside the new one";
 }
 
 // A usage error of the store tool touches nothing and names the program like other errors.

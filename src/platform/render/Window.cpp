@@ -341,6 +341,9 @@ void Window::PumpEvents(Engine& engine) {
     }
     // Game code placing widgets over the world this frame sees the screen that will be drawn.
     ScreenSpace::SetSize(m.size());
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(m.window, &ww, &wh);
+    ScreenSpace::SetDensity(ww > 0 ? m.size().x / float(ww) : 1.0f);
 }
 
 void Window::Present(int fps) {

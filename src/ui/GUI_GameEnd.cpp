@@ -96,6 +96,9 @@ void GUI_DefeatProgress::Update() {
     if (!slider) return;
     float v = slider->value + Time::unscaledDeltaTime() * kFillPerSecond;
     slider->SetValueWithoutNotify(v >= targetProgressPercent ? targetProgressPercent : v);
+    // The label is the bar's own child unless a designer names another.
+    if (!text && !textLooked_) text = GetComponentInChildren<Text>();
+    textLooked_ = true;
     if (text) {
         // The count climbs with the bar and lands on the rooms reached.
         int rooms = static_cast<int>(std::lround(slider->value * targetLevel));

@@ -53,4 +53,5 @@ private:
     float targetLevel = 0;
     float targetProgressPercent = 0;
     float currentLevel = 0;
+    bool textLooked_ = false;
 };

@@ -802,6 +802,31 @@ void RenderSystem::Impl::Icon(const std::string& spriteId, const Rect& px, Color
     }
     float side = std::min(px.width, px.height);
     Rect sq{px.x + (px.width - side) / 2, px.y + (px.height - side) / 2, side, side};
+    auto shape = [&](IconStyle::Shape kind, const Rect& r, Color col) {
+        float k = std::min(r.width, r.height);
+        switch (kind) {
+            case IconStyle::Shape::Circle:
+                Shape(r, col, 0, k / 2);
+                break;
+            case IconStyle::Shape::Square:
+                Shape(r, col, 0, 0);
+                break;
+            case IconStyle::Shape::Diamond:
+                Shape(r, col, 3, 0);
+                break;
+            case IconStyle::Shape::Rounded:
+            case IconStyle::Shape::Vignette:
+                Shape(r, col, 0, k * 0.22f);
+                break;
+        }
+    };
+    if (!s.parts.empty()) {
+        if (!s.plain) shape(s.shape, sq, c);
+        for (const IconStyle::Part& p : s.parts)
+            shape(p.shape, {sq.x + p.x * side, sq.y + p.y * side, p.w * side, p.h * side},
+                  {p.color.r, p.color.g, p.color.b, p.color.a * imageColor.a});
+        return;
+    }
     switch (s.shape) {
         case IconStyle::Shape::Circle:
             Shape(sq, c, 0, side / 2);

@@ -100,8 +100,7 @@ Component* ControlOf(const Entity& e) {
 CanvasSpace CanvasSpaceFor(const Canvas* canvas, float width, float height) {
     Rect ref = Canvas::Reference(canvas);
     float share = canvas ? canvas->minHeightShare : CanvasSpace::kMinHeightShare;
-    return CanvasSpace::For({ref.width, ref.height}, width, height, share,
-                           ScreenSpace::Density());
+    return CanvasSpace::For({ref.width, ref.height}, width, height, share, ScreenSpace::Density());
 }
 
 CanvasLayout LayoutCanvas(Canvas& canvas, float width, float height) {

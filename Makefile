@@ -9,7 +9,7 @@ DEB_PACKAGES := build-essential cmake pkg-config git \
   libsdl2-dev libx11-dev libepoxy-dev libstb-dev fonts-dejavu-core libbox2d-dev librecast-dev \
   libopenal-dev nlohmann-json3-dev libsqlite3-dev libcurl4-openssl-dev \
   libhowardhinnant-date-dev libfmt-dev libgtest-dev libgmock-dev libbenchmark-dev \
-  xvfb xauth clang-format
+  xvfb xauth xdotool clang-format
 
 .PHONY: deps configure build run test bench asan format format-check clean
 

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 
 #include "run/SaveRunData.h"
 #include "support/RunCommand.h"
@@ -40,23 +41,28 @@ TEST_F(WindowCloseTest, TheWindowManagersCloseKeepsTheSkillPickedInTheRoom) {
         << store->GetString(SaveRunData::kKey, "");
 }
 
-// Starts an X server on a display it picks itself; its number, or -1.
+// Starts an X server on a free display; its number, or -1.
 int StartX(pid_t& pid) {
-    int fds[2];
-    if (pipe(fds) != 0) return -1;
-    pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        std::string fd = std::to_string(fds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x1024x24", "-nolisten",
-               "tcp", static_cast<char*>(nullptr));
-        _exit(127);
+    namespace fs = std::filesystem;
+    for (int n = 100 + int(getpid() % 300), tries = 0; tries < 50; ++n, ++tries) {
+        std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+        if (fs::exists(socket) || fs::exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
+        pid = fork();
+        if (pid == 0) {
+            std::string display = ":" + std::to_string(n);
+            execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "640x1024x24", "-nolisten",
+                   "tcp", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        for (int i = 0; i < 200; ++i) {
+            if (fs::exists(socket)) return n;
+            if (waitpid(pid, nullptr, WNOHANG) == pid) break;  // lost the race for it
+            usleep(50 * 1000);
+        }
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
     }
-    close(fds[1]);
-    char buf[16] = {};
-    ssize_t n = read(fds[0], buf, sizeof buf - 1);
-    close(fds[0]);
-    return n > 0 ? std::atoi(buf) : -1;
+    return -1;
 }
 
 // The outside ends a window can meet on X: the server stopping, the server dropping the
@@ -90,7 +96,9 @@ TEST(WindowClose, LosingTheXConnectionOrTheWindowSavesTheRunAndEndsWithCodeZero)
         ASSERT_GE(display, 0);
         std::string env = "env -u SDL_VIDEODRIVER DISPLAY=:" + std::to_string(display) + " ";
         // The bot plays in the window until it has picked a skill; then the end comes.
-        FILE* game = popen((env + bin + " --autoplay" + data + " 2>&1").c_str(), "r");
+        // A game that never gets there is stopped rather than waited for.
+        FILE* game =
+            popen((env + "timeout 120 " + bin + " --autoplay" + data + " 2>&1").c_str(), "r");
         ASSERT_NE(game, nullptr);
         std::string out, skill;
         char line[4096];

@@ -228,7 +228,7 @@ void Window::PumpEvents(Engine& engine) {
     m.input = &in;
     using K = InputEvent::Kind;
     if (DisplayLost() && !m.close) {
-        Log::Warning("the connection to the display is gone; the game keeps its progress and ends");
+        Log::Warning("the window or its display is gone; the game keeps its progress and ends");
         m.close = true;
         if (m.focused) engine.SendApplicationFocus(false);
         m.focused = false;

@@ -1,7 +1,10 @@
 #include "run/GameManager.h"
 
+#include <cmath>
+
 #include "core/AppManager.h"
 #include "core/GameDataManager.h"
+#include "online/APIManager.h"
 #include "online/FacebookManager.h"
 #include "platform/audio/Audio.h"
 #include "platform/engine/Services.h"
@@ -35,6 +38,8 @@ void GameManager::DoSetVolume(float volume) {
 }
 
 void GameManager::SaveRunData() {
+    // A finished run has booked its rewards; saving it would offer to play it again.
+    if (isGameEnded_) return;
     LevelManager* lm = LevelManager::instance;
     if (lm && lm->DoGetCurrentRoomType() == RoomType::Tutorial) return;
     Log::Info("SaveRunData");
@@ -103,6 +108,7 @@ void GameManager::DoShowGameOver() {
     DoSaveSpellElements();
     DoUpdatePlayerAccountEXP();
     Services::store().DeleteKey(SaveRunData::kKey);
+    FacebookManager::DoSendWorldProgression(ProgressionStatus::Fail);
 }
 
 void GameManager::DoShowVictory() {
@@ -113,7 +119,19 @@ void GameManager::DoShowVictory() {
     DoSaveSpellElements();
     DoUpdatePlayerAccountEXP();
     Services::store().DeleteKey(SaveRunData::kKey);
-    // The clear time goes to the friends' leaderboard once the web client exists.
+    DoSubmitClearTime();
+    FacebookManager::DoSendWorldProgression(ProgressionStatus::Complete);
+}
+
+void GameManager::DoSubmitClearTime() {
+    FacebookManager* fb = FacebookManager::instance;
+    // Only a web login has an account the service would credit; nobody else sends anything.
+    if (!fb || !fb->isLoggedIn() || !APIManager::instance) return;
+    auto world = static_cast<WorldName>(AppManager::selectedWorldIndex + 1);
+    float seconds = static_cast<float>(
+        std::round(static_cast<double>(AppManager::worldDurationElapsed) * 10.0) / 10.0);
+    APIManager::instance->DoSubmitScoreToLeaderboard(fb->user_id, EnumName(world), seconds,
+                                                     nullptr);
 }
 
 void GameManager::DoUpdatePlayerAccountEXP() {
@@ -124,11 +142,11 @@ void GameManager::DoUpdatePlayerAccountEXP() {
             ? gdm->worldLevelsData->DoGetWorldByIndex(AppManager::selectedWorldIndex)
             : nullptr;
     int base = world ? world->baseEXPWorth : 100;
-    AppManager::accountEXPEarned =
-        base +
-        Mathf::RoundToInt(static_cast<double>(base) * AppManager::currentLevelRoomIndex / 10.0);
+    AppManager::accountEXPEarned = Mathf::AddClamped(
+        base,
+        Mathf::RoundToInt(static_cast<double>(base) * AppManager::currentLevelRoomIndex / 10.0));
     PlayerData& pd = gdm->playerData;
-    pd.accountEXP += AppManager::accountEXPEarned;
+    pd.accountEXP = Mathf::AddClamped(pd.accountEXP, AppManager::accountEXPEarned);
     Log::Info("accountEXPEarned = " + std::to_string(AppManager::accountEXPEarned));
     const std::vector<int>* table =
         gdm->experienceData ? &gdm->experienceData->accountExperience.expToNextLevel : nullptr;
@@ -138,11 +156,12 @@ void GameManager::DoUpdatePlayerAccountEXP() {
         if (pd.accountEXP >= threshold) {
             pd.accountEXP -= threshold;
             pd.accountLevel += 1;
-            pd.passiveBuffPointsAvailable += 1;
+            pd.passiveBuffPointsAvailable = Mathf::AddClamped(pd.passiveBuffPointsAvailable, 1);
         }
     }
     AppManager::accountEXPEarned = 0;
     gdm->DoSavePlayerDataToLocal();
+    if (FacebookManager::instance) FacebookManager::instance->DoLogAppEventLevelUp(pd.accountLevel);
 }
 
 void GameManager::DoUpdateClearedWorldCount() {
@@ -158,6 +177,7 @@ void GameManager::DoQuitGame() {
     AppManager::playerBonusMaxHealth = 0;
     Time::SetTimeScale(1);
     DoSaveSpellElements();
+    FacebookManager::DoSendWorldProgression(ProgressionStatus::Undefined);
     Services::store().DeleteKey(SaveRunData::kKey);
     engine().LoadScene("Menu");
 }

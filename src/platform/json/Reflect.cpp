@@ -1,5 +1,7 @@
 #include "platform/json/Reflect.h"
 
+#include <cfloat>
+#include <cmath>
 #include <cstdio>
 
 std::string ReadContext::PathString() const {
@@ -64,11 +66,29 @@ bool ReadFloats(float* out, size_t n, const Json& j, ReadContext& ctx, const cha
             ctx.Problem(std::string("expected ") + what + ", found a non-number element");
             return false;
         }
-        out[i] = j[i].get<float>();
+        if (!JsonToFloat(j[i], out[i], ctx)) return false;
     }
     return true;
 }
 }  // namespace
+
+bool JsonToFloat(const Json& j, float& v, ReadContext& ctx) {
+    if (!j.is_number()) {
+        ctx.Problem(std::string("expected a number, found ") + JsonTypeName(j));
+        return false;
+    }
+    const double d = j.get<double>();
+    if (std::fabs(d) <= FLT_MAX) {
+        v = static_cast<float>(d);
+        return true;
+    }
+    if (ctx.strict()) {
+        ctx.Problem("number " + j.dump() + " is beyond float range");
+        return false;
+    }
+    v = d < 0 ? -FLT_MAX : FLT_MAX;
+    return true;
+}
 
 bool Codec<Vector3>::Read(Vector3& v, const Json& j, ReadContext& ctx) {
     float f[3];

@@ -1,7 +1,8 @@
 #pragma once
 // Field tables: one per class, in the class's writing order. They serve three readers:
 // the save record (lenient: unknown members ignored, a member of the wrong type skipped with
-// a warning), designer tables and templates (strict: anything unexpected is a load error
+// a warning, a list element with such a member dropped alone, numbers beyond their type
+// clamped to it), designer tables and templates (strict: anything unexpected is a load error
 // naming the file, the path and the name). Reading fills present members only.
 //
 //   const FieldTable<SaveLoot>& SaveLoot::Fields() {
@@ -14,12 +15,17 @@
 
 #include <array>
 #include <cctype>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/Log.h"
@@ -219,12 +225,13 @@ private:
         std::string key = name;
         f.write = [member, key](const T& o, Json& j) { j[key] = Codec<M>::Write(o.*member); };
         f.read = [member](T& o, const Json& j, ReadContext& ctx) {
-            // Read into a copy so that a wrong type leaves the field untouched.
+            // Read into a copy so that a wrong type leaves the field untouched. Leniently, what
+            // a list or object could read of itself is kept: a bad part costs only that part.
             M tmp = o.*member;
             size_t before = ctx.errors.size();
             int warnBefore = ctx.warnings;
             if (Codec<M>::Read(tmp, j, ctx) && ctx.errors.size() == before &&
-                ctx.warnings == warnBefore)
+                (!ctx.strict() || ctx.warnings == warnBefore))
                 o.*member = std::move(tmp);
         };
         f.compile = [member](const Json& j, ReadContext& ctx) -> std::function<void(T&)> {
@@ -258,35 +265,54 @@ struct Codec<bool> {
     }
 };
 
+// A JSON integer as an I: beyond I's range it is an error in strict mode and the nearest
+// value of I otherwise.
+template <class I>
+bool JsonToInteger(const Json& j, I& v, ReadContext& ctx) {
+    if (!j.is_number_integer()) {
+        ctx.Problem(std::string("expected an integer, found ") + JsonTypeName(j));
+        return false;
+    }
+    bool fits = true;
+    if (j.is_number_unsigned()) {
+        const auto u = j.get<std::uint64_t>();
+        fits = std::in_range<I>(u);
+        v = fits ? static_cast<I>(u) : std::numeric_limits<I>::max();
+    } else {
+        const auto s = j.get<std::int64_t>();
+        fits = std::in_range<I>(s);
+        v = fits ? static_cast<I>(s)
+                 : (s < 0 ? std::numeric_limits<I>::min() : std::numeric_limits<I>::max());
+    }
+    if (!fits && ctx.strict()) {
+        ctx.Problem("integer " + j.dump() + " out of range");
+        return false;
+    }
+    return true;
+}
+
+// A JSON number as a float, the same way: beyond float range is an error or the largest float.
+bool JsonToFloat(const Json& j, float& v, ReadContext& ctx);
+
 template <class I>
 struct Codec<I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I, bool>>> {
     static Json Write(I v) { return v; }
-    static bool Read(I& v, const Json& j, ReadContext& ctx) {
-        if (!j.is_number_integer()) {
-            ctx.Problem(std::string("expected an integer, found ") + JsonTypeName(j));
-            return false;
-        }
-        v = j.get<I>();
-        return true;
-    }
+    static bool Read(I& v, const Json& j, ReadContext& ctx) { return JsonToInteger(j, v, ctx); }
 };
 
 template <>
 struct Codec<float> {
     static Json Write(float v) { return FloatToJsonNumber(v); }
-    static bool Read(float& v, const Json& j, ReadContext& ctx) {
-        if (!j.is_number()) {
-            ctx.Problem(std::string("expected a number, found ") + JsonTypeName(j));
-            return false;
-        }
-        v = j.get<float>();
-        return true;
-    }
+    static bool Read(float& v, const Json& j, ReadContext& ctx) { return JsonToFloat(j, v, ctx); }
 };
 
 template <>
 struct Codec<double> {
-    static Json Write(double v) { return v; }
+    static Json Write(double v) {
+        if (std::isnan(v)) return 0.0;  // JSON has no NaN or infinities
+        if (std::isinf(v)) return v < 0 ? -DBL_MAX : DBL_MAX;
+        return v;
+    }
     static bool Read(double& v, const Json& j, ReadContext& ctx) {
         if (!j.is_number()) {
             ctx.Problem(std::string("expected a number, found ") + JsonTypeName(j));
@@ -315,14 +341,17 @@ struct Codec<E, std::enable_if_t<std::is_enum_v<E>>> {
     static Json Write(E v) { return static_cast<int>(v); }
     static bool Read(E& v, const Json& j, ReadContext& ctx) {
         if (j.is_number_integer()) {
-            int i = j.get<int>();
-            if constexpr (EnumTraits<E>::hasNames) {
-                if (i < 0 || i >= static_cast<int>(EnumTraits<E>::names.size())) {
-                    ctx.Problem("enumeration value " + std::to_string(i) + " out of range");
-                    return false;
-                }
+            const bool negative =
+                j.is_number_integer() && !j.is_number_unsigned() && j.get<std::int64_t>() < 0;
+            const std::uint64_t i = negative ? 0 : j.get<std::uint64_t>();
+            bool inRange = !negative && std::in_range<int>(i);
+            if constexpr (EnumTraits<E>::hasNames)
+                inRange = inRange && i < EnumTraits<E>::names.size();
+            if (!inRange) {
+                ctx.Problem("enumeration value " + j.dump() + " out of range");
+                return false;
             }
-            v = static_cast<E>(i);
+            v = static_cast<E>(static_cast<int>(i));
             return true;
         }
         if (j.is_string() && EnumFromName(j.get<std::string>(), v)) return true;
@@ -345,13 +374,19 @@ struct Codec<std::vector<T>> {
             ctx.Problem(std::string("expected an array, found ") + JsonTypeName(j));
             return false;
         }
-        std::vector<T> out(j.size());
+        std::vector<T> out;
+        out.reserve(j.size());
         bool ok = true;
         for (size_t i = 0; i < j.size(); ++i) {
             ReadContext::Scope s(ctx, "[" + std::to_string(i) + "]");
-            ok = Codec<T>::Read(out[i], j[i], ctx) && ok;
+            const int warnBefore = ctx.warnings;
+            T element{};
+            const bool read = Codec<T>::Read(element, j[i], ctx);
+            ok = read && ok;
+            // Leniently a bad element is dropped alone; the rest of the list is kept.
+            if (read && ctx.warnings == warnBefore) out.push_back(std::move(element));
         }
-        if (!ok) return false;
+        if (!ok && ctx.strict()) return false;
         v = std::move(out);
         return true;
     }

@@ -41,6 +41,7 @@ void LayoutChildren(Entity& parent, const Rect& parentRect, const Frame& frame, 
         list->scroll = Mathf::Clamp(list->scroll, 0.0f,
                                     std::max(0.0f, list->contentHeight() - parentRect.height));
         clip = clip.Within(frame.Map(parentRect));
+        list->SetViewHeight(parentRect.height);
     }
     int row = 0;
     for (Entity* child : parent.transform().children()) {
@@ -51,8 +52,10 @@ void LayoutChildren(Entity& parent, const Rect& parentRect, const Frame& frame, 
         if (auto* rt = child->GetComponent<RectTransform>()) {
             Rect slot = parentRect;
             if (list) {
+                int slotIndex = list->SlotOf(*child, row++);
+                if (slotIndex < 0) continue;
                 float top = parentRect.y + parentRect.height + list->scroll -
-                            float(row++) * (list->rowHeight + list->spacing);
+                            float(slotIndex) * (list->rowHeight + list->spacing);
                 slot = {parentRect.x, top - list->rowHeight, parentRect.width, list->rowHeight};
                 // Rows out of sight are neither drawn nor pressed.
                 if (slot.y >= parentRect.y + parentRect.height ||
@@ -89,19 +92,29 @@ Component* ControlOf(const Entity& e) {
 
 }  // namespace
 
+CanvasSpace CanvasSpaceFor(const Canvas* canvas, float width, float height) {
+    Rect ref = Canvas::Reference(canvas);
+    float share = canvas ? canvas->minHeightShare : CanvasSpace::kMinHeightShare;
+    return CanvasSpace::For({ref.width, ref.height}, width, height, share);
+}
+
+CanvasLayout LayoutCanvas(Canvas& canvas, float width, float height) {
+    CanvasLayout layout;
+    layout.canvas = &canvas;
+    layout.space = CanvasSpaceFor(&canvas, width, height);
+    auto* ray = canvas.GetComponent<GraphicRaycaster>();
+    layout.takesPointer = ray && ray->isActiveAndEnabled();
+    LayoutChildren(canvas.entity(), layout.space.rect, Frame{}, Clip{}, layout);
+    return layout;
+}
+
 std::vector<CanvasLayout> LayoutScreen(const Engine& engine, float width, float height) {
     std::vector<CanvasLayout> out;
     for (const auto& e : engine.entities()) {
         if (!e->activeInHierarchy() || e->isDestroying()) continue;
         Canvas* c = e->GetComponent<Canvas>();
         if (!c || !c->isActiveAndEnabled()) continue;
-        CanvasLayout layout;
-        layout.canvas = c;
-        layout.space = CanvasSpace::For(c->referenceResolution, width, height, c->minHeightShare);
-        auto* ray = e->GetComponent<GraphicRaycaster>();
-        layout.takesPointer = ray && ray->isActiveAndEnabled();
-        LayoutChildren(*e, layout.space.rect, Frame{}, Clip{}, layout);
-        out.push_back(std::move(layout));
+        out.push_back(LayoutCanvas(*c, width, height));
     }
     std::stable_sort(out.begin(), out.end(), [](const CanvasLayout& a, const CanvasLayout& b) {
         return a.canvas->sortOrder < b.canvas->sortOrder;

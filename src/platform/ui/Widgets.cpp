@@ -4,15 +4,29 @@
 
 #include "platform/ui/RectTransform.h"
 
+namespace {
+Button::Watcher& ButtonWatcher() {
+    static Button::Watcher w;
+    return w;
+}
+}  // namespace
+
+void Button::Watch(Watcher watcher) {
+    ButtonWatcher() = std::move(watcher);
+}
+
 bool Button::Click() {
     if (!interactable || !isActiveAndEnabled()) return false;
     ++clicks_;
     auto bindings = onClick;  // a handler may change the list
     auto fns = listeners;
+    Watcher watcher = ButtonWatcher();
     for (const auto& b : bindings)
-        b.Invoke();
-    for (const auto& f : fns)
+        if (b.Invoke() && watcher) watcher(*this, b.op);
+    for (const auto& f : fns) {
         f();
+        if (watcher) watcher(*this, "listener");
+    }
     return true;
 }
 
@@ -55,6 +69,8 @@ VC_REGISTER_COMPONENT(Image) {
 VC_REGISTER_COMPONENT(Button) {
     return ComponentDef<Button>("Button")
         .Field("interactable", &Button::interactable)
+        .Field("confirmKey", &Button::confirmKey)
+        .Field("backKey", &Button::backKey)
         .Field("onClick", &Button::onClick);
 }
 
@@ -63,42 +79,6 @@ VC_REGISTER_COMPONENT(Toggle) {
         .Field("isOn", &Toggle::isOn)
         .Field("interactable", &Toggle::interactable)
         .Field("onValueChanged", &Toggle::onValueChanged);
-}
-
-Entity* ScrollList::AddRow() {
-    return Instantiate(rowTemplate, {}, {}, &entity());
-}
-
-void ScrollList::Clear() {
-    for (Entity* child : transform().children())
-        Destroy(child);
-    scroll = 0;
-}
-
-int ScrollList::rowCount() const {
-    int n = 0;
-    for (Entity* child : transform().children())
-        n += child->GetComponent<RectTransform>() && child->activeInHierarchy() &&
-                     !child->isDestroying()
-                 ? 1
-                 : 0;
-    return n;
-}
-
-float ScrollList::contentHeight() const {
-    int n = rowCount();
-    return n > 0 ? float(n) * rowHeight + float(n - 1) * spacing : 0;
-}
-
-void ScrollList::ScrollBy(float units, float viewHeight) {
-    scroll = Mathf::Clamp(scroll + units, 0.0f, std::max(0.0f, contentHeight() - viewHeight));
-}
-
-VC_REGISTER_COMPONENT(ScrollList) {
-    return ComponentDef<ScrollList>("ScrollList")
-        .Field("rowTemplate", &ScrollList::rowTemplate)
-        .Field("rowHeight", &ScrollList::rowHeight)
-        .Field("spacing", &ScrollList::spacing);
 }
 
 VC_REGISTER_COMPONENT(Slider) {

@@ -24,10 +24,14 @@ public:
     float fillAmount = 1;  // 0..1, for bars
 };
 
-// Listeners are designer bindings plus callbacks that code adds.
+// Listeners are designer bindings plus callbacks that code adds. `confirmKey` and `backKey`
+// let Enter/Space (a gamepad's A) and Escape (its start or back) press it while it is the
+// topmost such button a finger could reach.
 class Button : public Component {
 public:
     bool interactable = true;
+    bool confirmKey = false;
+    bool backKey = false;
     std::vector<OpBinding> onClick;
     std::vector<std::function<void()>> listeners;
 
@@ -36,6 +40,11 @@ public:
     void AddListener(std::function<void()> fn) { listeners.push_back(std::move(fn)); }
     void RemoveAllListeners() { listeners.clear(); }
     int clickCount() const { return clicks_; }
+
+    // Told of each operation a press runs: a binding's op name, or "listener" for a callback
+    // that code added. For tests and diagnostics; one watcher at a time, none by default.
+    using Watcher = std::function<void(const Button&, const std::string& op)>;
+    static void Watch(Watcher watcher);
 
 private:
     int clicks_ = 0;
@@ -67,20 +76,5 @@ public:
     void SetValue(float v);
 };
 
-// A vertical list of rows spawned from a template: its children with a RectTransform, top to
-// bottom, each in a slot `rowHeight` tall across the list's width; the list's rectangle clips
-// them. Dragging or the wheel scrolls it.
-class ScrollList : public Component {
-public:
-    TemplateRef rowTemplate;
-    float rowHeight = 120;  // canvas units
-    float spacing = 12;
-    float scroll = 0;  // how far the rows have moved up, 0 showing the first row at the top
-
-    Entity* AddRow();  // null, with an error line, when the template cannot be made
-    void Clear();
-    int rowCount() const;
-    float contentHeight() const;
-    // Keeps the last row from leaving the bottom edge of a list `viewHeight` tall.
-    void ScrollBy(float units, float viewHeight);
-};
+// The scroll list lives in its own file; widgets that include this header see it too.
+#include "platform/ui/ScrollList.h"

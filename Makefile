@@ -6,12 +6,15 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 # Debian packages the build and the window need (see README, dependencies).
 DEB_PACKAGES := build-essential cmake pkg-config git \
-  libsdl2-dev libepoxy-dev libstb-dev fonts-dejavu-core libbox2d-dev librecast-dev \
+  libsdl2-dev libx11-dev libepoxy-dev libstb-dev fonts-dejavu-core libbox2d-dev librecast-dev \
   libopenal-dev nlohmann-json3-dev libsqlite3-dev libcurl4-openssl-dev \
   libhowardhinnant-date-dev libfmt-dev libgtest-dev libgmock-dev libbenchmark-dev \
-  xvfb xauth clang-format
+  xvfb xauth clang-format \
+  libcpp-httplib-dev libssl-dev openssl libpqxx-dev postgresql
+# The service's device-page test drives a real browser; CI installs it too.
+BROWSER_PACKAGES := chromium
 
-.PHONY: deps configure build run test bench asan format format-check clean
+.PHONY: deps deps-browser bench-server configure build run test bench asan format format-check clean
 
 deps:
 	@missing=""; for p in $(DEB_PACKAGES); do \
@@ -22,6 +25,9 @@ deps:
 	  $$SUDO apt-get update -qq && \
 	  DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y -qq $$missing; \
 	else echo "all dependencies present"; fi
+
+deps-browser:
+	@$(MAKE) deps DEB_PACKAGES="$(BROWSER_PACKAGES)"
 
 configure:
 	@cmake --preset $(PRESET) >/dev/null

@@ -15,8 +15,10 @@
 #include "platform/engine/Services.h"
 #include "platform/fx/Effects.h"
 #include "platform/nav/Navigation.h"
+#include "platform/net/WebClient.h"
 #include "platform/physics/Physics.h"
 #include "platform/sdk/AdsSdk.h"
+#include "platform/sdk/ProviderSocialSdk.h"
 #include "platform/sdk/SocialSdk.h"
 #include "ui/GUI_DamageText.h"
 
@@ -42,8 +44,27 @@ bool GameApp::LoadConfig(const std::optional<std::string>& file, std::string& er
     return true;
 }
 
+void GameApp::InstallSocialSdk() {
+    // With a service set, its own provider is the social network; without one the local
+    // stand-in answers and nothing goes online.
+    Json host = Services::Setting("web.host", "");
+    if (host.is_string() && !host.get<std::string>().empty()) {
+        Json appId = Services::Setting("social.appId", "");
+        Services::SetSocial(std::make_shared<ProviderSocialSdk>(
+            host.get<std::string>(), appId.is_string() ? appId.get<std::string>() : ""));
+        return;
+    }
+    Json social = Services::Setting("social", Json::object());
+    if (social.value("loggedIn", false)) {
+        Log::Warning("social.loggedIn is not supported by the local social network yet; ignored");
+        social["loggedIn"] = false;
+    }
+    Services::SetSocial(std::make_shared<LocalSocialSdk>(social));
+}
+
 void GameApp::InstallSystems(Engine& engine, bool headless) {
     InstallCombatHud();
+    engine.AddSystem(std::make_unique<WebClient>());
     engine.AddSystem(std::make_unique<PhysicsSystem>());
     engine.AddSystem(std::make_unique<NavigationSystem>());
     engine.AddSystem(std::make_unique<AudioSystem>(MakeAudioBackend(headless)));
@@ -109,12 +130,7 @@ bool GameApp::Setup(std::string& error) {
     auto store = OpenSqliteSettingsStore(StorePathIn(*dir), error);
     if (!store) return false;
     Services::SetStore(std::move(store));
-    Json social = Services::Setting("social", Json::object());
-    if (social.value("loggedIn", false)) {
-        Log::Warning("social.loggedIn is not supported by the local social network yet; ignored");
-        social["loggedIn"] = false;
-    }
-    Services::SetSocial(std::make_shared<LocalSocialSdk>(social));
+    InstallSocialSdk();
     Services::SetAds(std::make_shared<LocalAdsSdk>(Services::Setting("ads", Json::object())));
 
     EngineOptions opts;

@@ -21,6 +21,8 @@ public:
 
     static bool LoadConfig(const std::optional<std::string>& file, std::string& error);
     static bool InstallBuildList(Engine& engine, std::string& error);
+    // The social network: the service's provider when "web.host" is set, else the stand-in.
+    static void InstallSocialSdk();
     // The platform services every game engine runs with (audio, effects, physics, ...).
     static void InstallSystems(Engine& engine, bool headless);
 

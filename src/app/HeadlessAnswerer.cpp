@@ -1,5 +1,6 @@
 #include "app/HeadlessAnswerer.h"
 
+#include "online/FacebookManager.h"
 #include "platform/ui/Widgets.h"
 #include "ui/GUI_MessageManager.h"
 
@@ -16,5 +17,6 @@ bool PressDialogButton(const std::string& label) {
 void HeadlessAnswerer::AfterUpdate() {
     GUI_MessageManager* dialog = GUI_MessageManager::instance;
     if (!dialog || !dialog->isShown() || !dialog->header) return;
-    if (dialog->header->text == "Facebook Login") PressDialogButton(loginAnswer_);
+    if (dialog->header->text == FacebookManager::DisplayName() + " Login")
+        PressDialogButton(loginAnswer_);
 }

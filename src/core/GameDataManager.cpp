@@ -1,6 +1,8 @@
 #include "core/GameDataManager.h"
 
 #include "core/AppManager.h"
+#include "online/APIManager.h"
+#include "online/FacebookManager.h"
 #include "platform/engine/Services.h"
 #include "platform/input/Input.h"
 #include "presentation/SoundManager.h"
@@ -41,6 +43,11 @@ std::string GameDataManager::CoreIdFor(EquipmentType type) {
 
 void GameDataManager::DoSavePlayerDataToLocal() {
     Services::store().SetString(kSaveKey, DoGetLocalPlayerData());
+    FacebookManager* fb = FacebookManager::instance;
+    if (fb && fb->DoCheckIsLoggedIn() && APIManager::instance)
+        APIManager::instance->DoUpdateUserSaveData(fb->facebook_user_id, [](const std::string& r) {
+            Log::Info("OnUpdateUserSaveData = " + r);
+        });
 }
 
 std::string GameDataManager::DoGetLocalPlayerData() const {

@@ -91,7 +91,8 @@ void GameLoaderManager::LoadPlayerDataFromOnline() {
     }
     Ref<GameLoaderManager> self = this;
     dialog->DoActivate(
-        "Facebook Login", "Logging in allows your progress to continue on different devices",
+        FacebookManager::DisplayName() + " Login",
+        "Logging in allows your progress to continue on different devices",
         [self] {
             if (self) self->LoginToFacebook();
         },

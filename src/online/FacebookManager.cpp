@@ -1,9 +1,40 @@
 #include "online/FacebookManager.h"
 
+#include "core/AppManager.h"
+#include "core/GameDataManager.h"
+#include "online/APIManager.h"
 #include "platform/engine/Services.h"
+#include "platform/fx/Effects.h"
+#include "platform/sdk/Analytics.h"
 #include "platform/sdk/SocialSdk.h"
+#include "ui/GUI_MessageManager.h"
 
 FacebookManager* FacebookManager::instance = nullptr;
+
+namespace {
+Json ParseObject(const std::string& body) {
+    Json j = Json::parse(body, nullptr, false);
+    return j.is_object() ? j : Json::object();
+}
+
+std::string Member(const Json& j, const char* key) {
+    auto it = j.find(key);
+    if (it == j.end()) return {};
+    if (it->is_string()) return it->get<std::string>();
+    if (it->is_number_integer()) return std::to_string(it->get<long long>());
+    return {};
+}
+
+std::string DeviceCodeHeader() {
+    return FacebookManager::DisplayName() + " sign-in";
+}
+}  // namespace
+
+std::string FacebookManager::DisplayName() {
+    Json n = Services::Setting("social.displayName", "Vialcaster ID");
+    return n.is_string() && !n.get<std::string>().empty() ? n.get<std::string>()
+                                                          : std::string("Vialcaster ID");
+}
 
 void FacebookManager::Awake() {
     if (instance && instance != this) {
@@ -15,6 +46,13 @@ void FacebookManager::Awake() {
     tempDBData = PlayerData();
     if (app_id.empty()) app_id = Services::Setting("social.appId", "").get<std::string>();
     ISocialSdk& sdk = Services::social();
+    Ref<FacebookManager> self = this;
+    sdk.onDeviceCode = [self](const SocialDeviceCode& code) {
+        if (self) self->ShowDeviceCode(code);
+    };
+    sdk.onDeviceCodeDone = [self] {
+        if (self) self->HideDeviceCode();
+    };
     if (sdk.IsInitialized())
         sdk.ActivateApp();
     else
@@ -24,7 +62,20 @@ void FacebookManager::Awake() {
 }
 
 void FacebookManager::OnDestroy() {
-    if (instance == this) instance = nullptr;
+    if (instance != this) return;
+    instance = nullptr;
+    ISocialSdk& sdk = Services::social();
+    sdk.onDeviceCode = nullptr;
+    sdk.onDeviceCodeDone = nullptr;
+}
+
+void FacebookManager::OnApplicationPause(bool pause) {
+    if (pause) return;
+    ISocialSdk& sdk = Services::social();
+    if (sdk.IsInitialized())
+        sdk.ActivateApp();
+    else
+        sdk.Init([] { Services::social().ActivateApp(); });
 }
 
 bool FacebookManager::DoCheckIsLoggedIn() const {
@@ -36,9 +87,10 @@ void FacebookManager::UpdateLoginStatus() {
     if (sdk.IsLoggedIn()) {
         facebook_user_id = sdk.CurrentUserId();
         friends.clear();
+        friendListArrived_ = webLoginArrived_ = false;
         CancelInvoke("UpdateLoginStatus");
-        // The profile query and the web login continue from here once the online client
-        // exists; the local social network never reports a login.
+        // The friend list follows the profile reply, so the player's entry comes first.
+        DoGetSelfProfile();
         return;
     }
     facebook_user_id.clear();
@@ -47,8 +99,11 @@ void FacebookManager::UpdateLoginStatus() {
 void FacebookManager::DoLogin(std::function<void(bool)> callback) {
     loginCallback = std::move(callback);
     finished_ = false;
+    Ref<FacebookManager> self = this;
     Services::social().LogInWithReadPermissions({"public_profile", "user_friends"},
-                                                [this](bool ok) { OnSdkLogin(ok); });
+                                                [self](bool ok) {
+                                                    if (self) self->OnSdkLogin(ok);
+                                                });
 }
 
 void FacebookManager::OnSdkLogin(bool loggedIn) {
@@ -77,9 +132,306 @@ void FacebookManager::DoAddLoginCallback(std::function<void(bool)> callback) {
 
 void FacebookManager::DoLogout() {
     Services::social().LogOut();
+    if (APIManager::instance) APIManager::instance->DoForgetSession();
+}
+
+void FacebookManager::DoGetSelfProfile() {
+    Ref<FacebookManager> self = this;
+    Services::social().GraphGet(
+        "me", {{"fields", "id,name,picture"}}, [self](bool ok, const std::string& body) {
+            if (!self) return;
+            if (!ok) {
+                // Nothing to log in with: the game goes on with the local record.
+                Log::Warning(self->entity().name + " the profile query failed");
+                self->Finish(false);
+                return;
+            }
+            Json j = ParseObject(body);
+            self->facebook_user_id = Member(j, "id");
+            self->facebook_username = Member(j, "name");
+            self->friends.push_back({0, self->facebook_user_id, self->facebook_username, {}});
+            self->DoGetFriendList(self->getAllFriendsCallback);
+            APIManager* api = APIManager::instance;
+            if (!api) {
+                Log::Warning(self->entity().name + " no web API client; the login stops here");
+                self->Finish(false);
+                return;
+            }
+            api->DoLoginOrCreateUserViaFacebook(
+                self->facebook_user_id, self->facebook_username,
+                [self](const std::string& raw) {
+                    if (self) self->OnLogin(raw);
+                },
+                [self] {
+                    if (self) self->Finish(false);
+                });
+        });
+}
+
+void FacebookManager::OnLogin(const std::string& rawJSON) {
+    Json j = Json::parse(rawJSON, nullptr, false);
+    // A reply that is no account would later offer an empty record as "online" data.
+    if (!j.is_object() || !j.contains("user_id") || !j["user_id"].is_number_integer() ||
+        j["user_id"].get<long long>() <= 0) {
+        Log::Warning(entity().name +
+                     " the login reply carries no account; keeping the local record");
+        Finish(false);
+        return;
+    }
+    user_id = j["user_id"].get<int>();
+    Analytics::SetCustomId(std::to_string(user_id));
+    Analytics::Initialize();
+    bool sameDevice = j.value("same_device", false);
+    std::string saveData = Member(j, "save_data");
+    Log::Info(std::string("sameDevice = ") + (sameDevice ? "True" : "False"));
+    webLoginArrived_ = true;
+    SendFriendIdsWhenReady();
+    GameDataManager* gdm = GameDataManager::instance;
+    std::string err;
+    if (sameDevice || saveData.empty() || !gdm) {
+        if (!saveData.empty() && gdm) {
+            if (ReadFromJsonText(gdm->playerData, saveData, err))
+                gdm->playerData.RelinkDefinitions(gdm->equipmentData.get(),
+                                                  gdm->passivebuffsData.get());
+            else
+                Log::Warning(entity().name + " the online record is unreadable (" + err +
+                             "); keeping the local record");
+        }
+        Finish(true);
+        return;
+    }
+    tempDBData = PlayerData();
+    if (!ReadFromJsonText(tempDBData, saveData, err)) {
+        Log::Warning(entity().name + " the online record is unreadable (" + err +
+                     "); keeping the local record");
+        ContinueGame();
+        return;
+    }
+    tempDBData.RelinkDefinitions(gdm->equipmentData.get(), gdm->passivebuffsData.get());
+    const PlayerData& cur = gdm->playerData;
+    std::string body = "Online Data\n Account Level: " + std::to_string(tempDBData.accountLevel) +
+                       ", Gold: " + std::to_string(tempDBData.goldCoins) +
+                       ", Gems: " + std::to_string(tempDBData.gems) +
+                       "\nCurrent Data\n Account Level: " + std::to_string(cur.accountLevel) +
+                       ", Gold: " + std::to_string(cur.goldCoins) +
+                       ", Gems: " + std::to_string(cur.gems) +
+                       "\n\nWarning! Data overwritten cannot be recovered!";
+    GUI_MessageManager* dialog = GUI_MessageManager::instance;
+    if (!dialog) {
+        Log::Warning(entity().name +
+                     " no message dialog to choose a record; keeping the local one");
+        ContinueGame();
+        return;
+    }
+    Ref<FacebookManager> self = this;
+    dialog->DoActivate(
+        kMultipleDataHeader, body,
+        [self] {
+            if (self) self->UseOnlineData();
+        },
+        [self] {
+            if (self) self->ContinueGame();
+        },
+        "Online", "Current");
+}
+
+void FacebookManager::UseOnlineData() {
+    if (GameDataManager* gdm = GameDataManager::instance) gdm->playerData = tempDBData;
+    ContinueGame();
+}
+
+void FacebookManager::ContinueGame() {
+    if (GameDataManager* gdm = GameDataManager::instance) gdm->DoSavePlayerDataToLocal();
+    Finish(true);
+}
+
+void FacebookManager::DoGetFriendList(TextCallback callback) {
+    getAllFriendsCallback = std::move(callback);
+    Ref<FacebookManager> self = this;
+    Services::social().GraphGet("me/friends", {}, [self](bool ok, const std::string& body) {
+        if (!self) return;
+        if (ok) {
+            Json j = ParseObject(body);
+            if (j.contains("data") && j["data"].is_array())
+                for (const Json& f : j["data"])
+                    if (f.is_object())
+                        self->friends.push_back({0, Member(f, "id"), Member(f, "name"), {}});
+        }
+        self->friendListArrived_ = true;
+        self->SendFriendIdsWhenReady();
+    });
+}
+
+void FacebookManager::SendFriendIdsWhenReady() {
+    if (friendListArrived_ && webLoginArrived_) DoUpdateFriendsUserIDs();
+}
+
+void FacebookManager::DoUpdateFriendsUserIDs() {
+    APIManager* api = APIManager::instance;
+    if (!api) return;
+    std::vector<std::string> ids;
+    for (const auto& f : friends)
+        ids.push_back(f.facebook_user_id);
+    Ref<FacebookManager> self = this;
+    api->DoGetUserIDsFromFacebookIDs(ids, [self](const std::string& raw) {
+        if (!self) return;
+        Json j = ParseObject(raw);
+        if (!j.contains("user_ids") || !j["user_ids"].is_array()) return;
+        const Json& a = j["user_ids"];
+        for (size_t i = 0; i < a.size() && i < self->friends.size(); ++i)
+            if (a[i].is_number_integer()) self->friends[i].user_id = a[i].get<int>();
+    });
+}
+
+void FacebookManager::DoGetAllScores(const std::string& targetWorldName, TextCallback callback) {
+    std::vector<int> ids;
+    for (const auto& f : friends)
+        ids.push_back(f.user_id);
+    if (APIManager::instance)
+        APIManager::instance->DoGetAllScoresOfUserIDs(ids, targetWorldName, std::move(callback));
+}
+
+FacebookFriends* FacebookManager::DoGetFriendByUserID(int targetUserID) {
+    for (auto& f : friends)
+        if (f.user_id == targetUserID) return &f;
+    Log::Warning(entity().name + " targetUserID not found = " + std::to_string(targetUserID));
+    return nullptr;
+}
+
+void FacebookManager::DoGetUserPhoto(const std::string& targetUserFacebookID) {
+    Services::social().GraphGet(
+        targetUserFacebookID + "/picture", {}, [](bool ok, const std::string& body) {
+            // Picture bytes are no text for a log line.
+            Log::Info("OnGetUserPhoto = " +
+                      (ok ? std::to_string(body.size()) + " bytes" : std::string("error")));
+        });
+}
+
+void FacebookManager::ShowDeviceCode(const SocialDeviceCode& code) {
+    GUI_MessageManager* dialog = GUI_MessageManager::instance;
+    if (!dialog) {
+        Log::Warning(entity().name + " no message dialog to show the sign-in code " +
+                     code.userCode + " for " + code.verificationUri);
+        return;
+    }
+    deviceCodeShown_ = true;
+    std::string page =
+        code.verificationUriComplete.empty() ? code.verificationUri : code.verificationUriComplete;
+    Ref<FacebookManager> self = this;
+    dialog->DoActivate(
+        DeviceCodeHeader(),
+        "On any device, open\n" + code.verificationUri + "\nand enter the code\n" + code.userCode,
+        [self, page, code] {
+            OpenUrl::Open(page);
+            // The dialog closes after this answer; it shows again until the login ends.
+            if (self)
+                self->engine().Post([self, code] {
+                    if (self && self->deviceCodeShown_) self->ShowDeviceCode(code);
+                });
+        },
+        [self] {
+            if (!self) return;
+            self->deviceCodeShown_ = false;
+            Services::social().CancelLogin();
+        },
+        "Open page", "Cancel");
+}
+
+void FacebookManager::HideDeviceCode() {
+    if (!deviceCodeShown_) return;
+    deviceCodeShown_ = false;
+    GUI_MessageManager* dialog = GUI_MessageManager::instance;
+    if (dialog && dialog->isShown() && dialog->header && dialog->header->text == DeviceCodeHeader())
+        dialog->DoDeactivate();
+}
+
+void FacebookManager::LogAppEvent(const std::string& targetEventName, float value,
+                                  const std::map<std::string, Json>& parameters) {
+    ISocialSdk& sdk = Services::social();
+    if (!sdk.IsLoggedIn()) return;
+    Log::Info(entity().name + "LogAppEvent = " + targetEventName);
+    sdk.LogAppEvent(targetEventName, value, Json(parameters));
+}
+
+void FacebookManager::DoSendWorldProgression(ProgressionStatus status) {
+    if (!instance || !instance->isLoggedIn()) return;
+    Analytics::AddProgressionEvent(status,
+                                   "world" + std::to_string(AppManager::selectedWorldIndex));
+}
+
+void FacebookManager::DoLogAppEventLevelUp(int level) {
+    LogAppEvent("fb_mobile_level_achieved", static_cast<float>(level));
+}
+
+void FacebookManager::DoLogAppEventTutorialComplete() {
+    LogAppEvent("fb_mobile_tutorial_completion");
+}
+
+void FacebookManager::DoLogAppEventAchievementUnlocked(const std::string&,
+                                                       const std::map<std::string, Json>& p) {
+    LogAppEvent("fb_mobile_achievement_unlocked", 0, p);
+}
+
+void FacebookManager::DoLogAppEventSpentGameMoney(float amountSpent,
+                                                  const std::map<std::string, Json>& p) {
+    LogAppEvent("fb_mobile_spent_credits", amountSpent, p);
+}
+
+void FacebookManager::DoLogAppEventSpentRealMoney(float realAmountSpent,
+                                                  const std::string& realCurrency,
+                                                  const std::map<std::string, Json>& p) {
+    Json params(p);
+    params["fb_currency"] = realCurrency;
+    Services::social().LogAppEvent("fb_mobile_purchase", realAmountSpent, params);
+}
+
+// ---- the login button -------------------------------------------------------------------------
+
+void GUI_Facebook_Loginout::Awake() {
+    if (!text) text = GetComponentInChildren<Text>();
+}
+
+void GUI_Facebook_Loginout::OnEnable() {
+    RefreshStatus();
+}
+
+void GUI_Facebook_Loginout::RefreshStatus() {
+    loggedIn = FacebookManager::instance && FacebookManager::instance->DoCheckIsLoggedIn();
+    ShowLabel();
+}
+
+void GUI_Facebook_Loginout::ShowLabel() {
+    if (text) text->text = (loggedIn ? "Logout " : "Login ") + FacebookManager::DisplayName();
+}
+
+void GUI_Facebook_Loginout::DoToggleLoginout() {
+    FacebookManager* fb = FacebookManager::instance;
+    if (!fb) return;
+    if (loggedIn) {
+        fb->DoLogout();
+        OnLogin(false);
+        return;
+    }
+    Ref<GUI_Facebook_Loginout> self = this;
+    fb->DoLogin([self](bool ok) {
+        if (self) self->OnLogin(ok);
+    });
+}
+
+void GUI_Facebook_Loginout::OnLogin(bool success) {
+    loggedIn = success;
+    ShowLabel();
 }
 
 VC_REGISTER_COMPONENT(FacebookManager) {
     return ComponentDef<FacebookManager>("FacebookManager")
         .Field("app_id", &FacebookManager::app_id);
+}
+
+VC_REGISTER_COMPONENT(GUI_Facebook_Loginout) {
+    using T = GUI_Facebook_Loginout;
+    return ComponentDef<T>("GUI_Facebook_Loginout")
+        .Field("text", &T::text)
+        .Op("RefreshStatus", &T::RefreshStatus)
+        .Op("DoToggleLoginout", &T::DoToggleLoginout);
 }

@@ -1,12 +1,20 @@
 #pragma once
-// The social network client: login state and the login the boot offers.
+// The social network client: the login (and the web login it leads to), the player's profile
+// and friends with their service account ids, the choice between an online and the local
+// record, app events, and the login/logout button. What the player reads names the network
+// in use: its display name is the setting "social.displayName".
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "core/PlayerData.h"
 #include "platform/engine/Api.h"
+#include "platform/sdk/Analytics.h"
+#include "platform/ui/Widgets.h"
+
+struct SocialDeviceCode;
 
 struct FacebookFriends {
     int user_id = 0;
@@ -18,6 +26,7 @@ struct FacebookFriends {
 class FacebookManager : public Component {
 public:
     static FacebookManager* instance;
+    using TextCallback = std::function<void(const std::string&)>;
 
     std::string app_id;
     std::string facebook_user_id;
@@ -27,9 +36,16 @@ public:
     std::vector<FacebookFriends> friends;
     std::function<void(bool)> loginCallback;
     std::function<void(bool)> appRequestCallback;
+    // Kept for callers; never called.
+    TextCallback getAllFriendsCallback, updateFriendsUserIDsCallback, getUserProfileCallback;
+
+    // The name of the social network in use, as the player reads it.
+    static std::string DisplayName();
+    static constexpr const char* kMultipleDataHeader = "Multiple data found";
 
     void Awake() override;
     void OnDestroy() override;
+    void OnApplicationPause(bool pause) override;
 
     bool isLoggedIn() const { return !facebook_user_id.empty() && user_id != 0; }
     bool DoCheckIsLoggedIn() const;
@@ -39,10 +55,57 @@ public:
     void DoAddLoginCallback(std::function<void(bool)> callback);
     void DoLogout();
     void UpdateLoginStatus();
+    void DoGetSelfProfile();
+    void DoGetFriendList(TextCallback callback);
+    void DoUpdateFriendsUserIDs();
+    void DoGetAllScores(const std::string& targetWorldName, TextCallback callback);
+    FacebookFriends* DoGetFriendByUserID(int targetUserID);
+    void DoGetUserPhoto(const std::string& targetUserFacebookID);
+    void OnLogin(const std::string& rawJSON);
+    void UseOnlineData();
+    void ContinueGame();
+
+    // The analytics progression event "world<selectedWorldIndex>", for logged-in players only.
+    static void DoSendWorldProgression(ProgressionStatus status);
+
+    void LogAppEvent(const std::string& targetEventName, float value = 0,
+                     const std::map<std::string, Json>& parameters = {});
+    void DoLogAppEventLevelUp(int level);
+    void DoLogAppEventTutorialComplete();
+    void DoLogAppEventAchievementUnlocked(const std::string& targetAchievementName,
+                                          const std::map<std::string, Json>& parameters);
+    void DoLogAppEventSpentGameMoney(float amountSpent,
+                                     const std::map<std::string, Json>& parameters);
+    void DoLogAppEventSpentRealMoney(float realAmountSpent, const std::string& realCurrency,
+                                     const std::map<std::string, Json>& parameters);
 
 private:
     void OnSdkLogin(bool loggedIn);
     void Finish(bool success);
+    void SendFriendIdsWhenReady();
+    void ShowDeviceCode(const SocialDeviceCode& code);
+    void HideDeviceCode();
     bool finished_ = false;
     bool lastResult_ = false;
+    // The id request goes out once both the friend list and the web login are in, so the
+    // player's own entry is first and the request carries the session.
+    bool friendListArrived_ = false;
+    bool webLoginArrived_ = false;
+    bool deviceCodeShown_ = false;
+};
+
+// The login/logout button of the menu.
+class GUI_Facebook_Loginout : public Component {
+public:
+    Ref<Text> text;
+    bool loggedIn = false;
+
+    void Awake() override;
+    void OnEnable() override;
+    void RefreshStatus();
+    void DoToggleLoginout();
+    void OnLogin(bool success);
+
+private:
+    void ShowLabel();
 };

@@ -1,7 +1,10 @@
 #include "run/GameManager.h"
 
+#include <cmath>
+
 #include "core/AppManager.h"
 #include "core/GameDataManager.h"
+#include "online/APIManager.h"
 #include "online/FacebookManager.h"
 #include "platform/audio/Audio.h"
 #include "platform/engine/Services.h"
@@ -103,6 +106,7 @@ void GameManager::DoShowGameOver() {
     DoSaveSpellElements();
     DoUpdatePlayerAccountEXP();
     Services::store().DeleteKey(SaveRunData::kKey);
+    FacebookManager::DoSendWorldProgression(ProgressionStatus::Fail);
 }
 
 void GameManager::DoShowVictory() {
@@ -113,7 +117,19 @@ void GameManager::DoShowVictory() {
     DoSaveSpellElements();
     DoUpdatePlayerAccountEXP();
     Services::store().DeleteKey(SaveRunData::kKey);
-    // The clear time goes to the friends' leaderboard once the web client exists.
+    DoSubmitClearTime();
+    FacebookManager::DoSendWorldProgression(ProgressionStatus::Complete);
+}
+
+void GameManager::DoSubmitClearTime() {
+    FacebookManager* fb = FacebookManager::instance;
+    // Only a web login has an account the service would credit; nobody else sends anything.
+    if (!fb || !fb->isLoggedIn() || !APIManager::instance) return;
+    auto world = static_cast<WorldName>(AppManager::selectedWorldIndex + 1);
+    float seconds = static_cast<float>(
+        std::round(static_cast<double>(AppManager::worldDurationElapsed) * 10.0) / 10.0);
+    APIManager::instance->DoSubmitScoreToLeaderboard(fb->user_id, EnumName(world), seconds,
+                                                     nullptr);
 }
 
 void GameManager::DoUpdatePlayerAccountEXP() {
@@ -143,6 +159,7 @@ void GameManager::DoUpdatePlayerAccountEXP() {
     }
     AppManager::accountEXPEarned = 0;
     gdm->DoSavePlayerDataToLocal();
+    if (FacebookManager::instance) FacebookManager::instance->DoLogAppEventLevelUp(pd.accountLevel);
 }
 
 void GameManager::DoUpdateClearedWorldCount() {
@@ -158,6 +175,7 @@ void GameManager::DoQuitGame() {
     AppManager::playerBonusMaxHealth = 0;
     Time::SetTimeScale(1);
     DoSaveSpellElements();
+    FacebookManager::DoSendWorldProgression(ProgressionStatus::Undefined);
     Services::store().DeleteKey(SaveRunData::kKey);
     engine().LoadScene("Menu");
 }

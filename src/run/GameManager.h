@@ -35,6 +35,8 @@ public:
     void DoShowVictory();
     void DoUpdatePlayerAccountEXP();
     void DoUpdateClearedWorldCount();
+    // The clear time, to the nearest tenth of a second, to the friends' leaderboard.
+    void DoSubmitClearTime();
     void DoQuitGame();
     static Transform* DoFindPlayer();
 

@@ -5,6 +5,7 @@
 #include "core/AppManager.h"
 #include "core/GameDataManager.h"
 #include "enemies/EnemyAI_Basic.h"
+#include "online/FacebookManager.h"
 #include "platform/engine/Services.h"
 #include "platform/fx/Effects.h"
 #include "platform/nav/NavFromPhysics.h"
@@ -69,6 +70,7 @@ void LevelManager::Initialise() {
         A::lastSavedSkillList.clear();
         A::goldCoinsEarned = 0;
         A::worldDurationElapsed = 0;
+        FacebookManager::DoSendWorldProgression(ProgressionStatus::Start);
     } else if (A::isRunDataLoaded) {
         Invoke("OnRunDataLoaded", 1);
     }
@@ -392,6 +394,8 @@ void LevelManager::GoNextRoom() {
         if (table && table->DoUpdateTutorialIndexAndCheckCleared()) {
             AppManager::isTutorialCleared = true;
             Services::store().SetString("istutorialcleared", "true");
+            if (FacebookManager::instance)
+                FacebookManager::instance->DoLogAppEventTutorialComplete();
         }
     } else if (GameManager::instance && GameManager::instance->DoCheckWorldCleared()) {
         leaving_ = true;

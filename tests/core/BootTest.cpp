@@ -164,7 +164,7 @@ TEST_F(BootTest, LoginOfferWaitsForTheAnswer) {
     EXPECT_FALSE(GUI_MessageManager::instance->isShown());
     engine->RunFrames(60);
     ASSERT_TRUE(GUI_MessageManager::instance->isShown());
-    EXPECT_EQ(GUI_MessageManager::instance->header->text, "Facebook Login");
+    EXPECT_EQ(GUI_MessageManager::instance->header->text, "Vialcaster ID Login");
     EXPECT_EQ(GUI_MessageManager::instance->body->text,
               "Logging in allows your progress to continue on different devices");
     engine->RunFrames(600);

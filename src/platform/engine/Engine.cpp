@@ -374,6 +374,8 @@ void Engine::Frame(float realDeltaSeconds) {
     t.realtimeSinceStartup += realDeltaSeconds;
     t.unscaledTime += udt;
     t.time += t.deltaTime;
+    for (auto& s : systems_)
+        s->BeginFrame();
 
     while (t.fixedTime + t.fixedDeltaTime <= t.time + 1e-9) {
         t.fixedTime += t.fixedDeltaTime;

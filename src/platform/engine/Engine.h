@@ -34,6 +34,7 @@ struct TimeState {
 class EngineSystem {
 public:
     virtual ~EngineSystem() = default;
+    virtual void BeginFrame() {}   // first in a frame, before physics: input queued since the last
     virtual void FixedStep() {}    // after FixedUpdate; deliver contacts here
     virtual void AfterUpdate() {}  // after Update, before sequences
     virtual void LateFrame() {}    // after LateUpdate

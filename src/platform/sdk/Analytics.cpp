@@ -14,6 +14,8 @@ struct Timer {
 struct State {
     std::vector<AnalyticsEvent> events;
     std::map<std::string, Timer> timers;
+    std::string customId;
+    bool initialized = false;
 };
 State& S() {
     static State s;
@@ -33,6 +35,28 @@ void Analytics::AddAdEvent(AdAction action, AdType type, const std::string& adSd
               {"placement", adPlacement}};
     if (durationMs >= 0) f["durationMs"] = durationMs;
     S().events.push_back({"ad", std::move(f)});
+}
+
+void Analytics::AddProgressionEvent(ProgressionStatus status, const std::string& progression) {
+    if (!S().initialized) return;
+    S().events.push_back(
+        {"progression", {{"status", EnumName(status)}, {"progression", progression}}});
+}
+
+void Analytics::SetCustomId(const std::string& id) {
+    S().customId = id;
+}
+
+void Analytics::Initialize() {
+    S().initialized = true;
+}
+
+bool Analytics::isInitialized() {
+    return S().initialized;
+}
+
+const std::string& Analytics::customId() {
+    return S().customId;
 }
 
 void Analytics::AddResourceEvent(FlowType flow, const std::string& currency, double amount,

@@ -15,6 +15,9 @@ VC_ENUM_NAMES(AdAction, "Clicked", "Show", "FailedShow", "RewardReceived", "Requ
 enum class AdType { Video, RewardedVideo, Playable, Interstitial, OfferWall, Banner };
 VC_ENUM_NAMES(AdType, "Video", "RewardedVideo", "Playable", "Interstitial", "OfferWall", "Banner");
 
+enum class ProgressionStatus { Undefined, Start, Complete, Fail };
+VC_ENUM_NAMES(ProgressionStatus, "Undefined", "Start", "Complete", "Fail");
+
 struct AnalyticsEvent {
     std::string category;  // "ad", ...
     Json fields;
@@ -26,6 +29,13 @@ public:
     static void AddAdEvent(AdAction action, AdType type, const std::string& adSdkName,
                            const std::string& adPlacement, int64_t durationMs = -1);
 
+    // A progression event ("world0" started, failed, ...); kept only once Initialize() ran,
+    // which the game does for logged-in players.
+    static void AddProgressionEvent(ProgressionStatus status, const std::string& progression);
+    static void SetCustomId(const std::string& id);
+    static void Initialize();
+    static bool isInitialized();
+    static const std::string& customId();
     // A currency gained (source) or spent (sink).
     enum class FlowType { Source, Sink };
     static void AddResourceEvent(FlowType flow, const std::string& currency, double amount,

@@ -18,6 +18,7 @@ LocalSocialSdk::LocalSocialSdk(const Json& s) {
         loggedIn_ = s.value("loggedIn", false);
         loginAnswer_ = s.value("loginAnswer", std::string("cancelled"));
         userId_ = s.value("userId", std::string("local-user"));
+        userName_ = s.value("userName", std::string("Local Player"));
     }
     if (loginAnswer_ != "cancelled" && loginAnswer_ != "failed") {
         Log::Warning("social.loginAnswer '" + loginAnswer_ +
@@ -38,5 +39,22 @@ void LocalSocialSdk::LogInWithReadPermissions(const std::vector<std::string>&,
     ++attempts_;
     Later([this, callback] {
         if (callback) callback(loggedIn_);
+    });
+}
+
+void LocalSocialSdk::GraphGet(const std::string& path, const SocialParams&,
+                              std::function<void(bool, const std::string&)> callback) {
+    // Nobody else is known locally: the profile is the settings' user, with no friends.
+    Json reply;
+    bool ok = loggedIn_;
+    if (path == "me")
+        reply = {{"id", userId_}, {"name", userName_}};
+    else if (path == "me/friends")
+        reply = {{"data", Json::array()}};
+    else
+        ok = false;
+    std::string body = ok ? reply.dump() : std::string();
+    Later([callback, ok, body] {
+        if (callback) callback(ok, body);
     });
 }

@@ -92,19 +92,29 @@ Component* ControlOf(const Entity& e) {
 
 }  // namespace
 
+CanvasSpace CanvasSpaceFor(const Canvas* canvas, float width, float height) {
+    Rect ref = Canvas::Reference(canvas);
+    float share = canvas ? canvas->minHeightShare : CanvasSpace::kMinHeightShare;
+    return CanvasSpace::For({ref.width, ref.height}, width, height, share);
+}
+
+CanvasLayout LayoutCanvas(Canvas& canvas, float width, float height) {
+    CanvasLayout layout;
+    layout.canvas = &canvas;
+    layout.space = CanvasSpaceFor(&canvas, width, height);
+    auto* ray = canvas.GetComponent<GraphicRaycaster>();
+    layout.takesPointer = ray && ray->isActiveAndEnabled();
+    LayoutChildren(canvas.entity(), layout.space.rect, Frame{}, Clip{}, layout);
+    return layout;
+}
+
 std::vector<CanvasLayout> LayoutScreen(const Engine& engine, float width, float height) {
     std::vector<CanvasLayout> out;
     for (const auto& e : engine.entities()) {
         if (!e->activeInHierarchy() || e->isDestroying()) continue;
         Canvas* c = e->GetComponent<Canvas>();
         if (!c || !c->isActiveAndEnabled()) continue;
-        CanvasLayout layout;
-        layout.canvas = c;
-        layout.space = CanvasSpace::For(c->referenceResolution, width, height, c->minHeightShare);
-        auto* ray = e->GetComponent<GraphicRaycaster>();
-        layout.takesPointer = ray && ray->isActiveAndEnabled();
-        LayoutChildren(*e, layout.space.rect, Frame{}, Clip{}, layout);
-        out.push_back(std::move(layout));
+        out.push_back(LayoutCanvas(*c, width, height));
     }
     std::stable_sort(out.begin(), out.end(), [](const CanvasLayout& a, const CanvasLayout& b) {
         return a.canvas->sortOrder < b.canvas->sortOrder;

@@ -1,0 +1,182 @@
+#include "platform/sdk/ProviderSocialSdk.h"
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/net/WebClient.h"
+
+struct ProviderSocialSdk::Login {
+    std::function<void(bool)> callback;
+    std::string deviceCode;
+    double interval = 5;
+    double deadline = 0;  // unscaled seconds
+    int failuresInARow = 0;
+    bool done = false;
+};
+
+namespace {
+double Now() {
+    Engine* e = Engine::Current();
+    return e ? e->time().unscaledTime : 0;
+}
+
+Json ParseObject(const std::string& body) {
+    Json j = Json::parse(body, nullptr, false);
+    return j.is_object() ? j : Json::object();
+}
+
+std::string Text(const Json& j, const char* key) {
+    auto it = j.find(key);
+    return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+void Send(WebRequest r, WebClient::Callback cb) {
+    WebClient* web = WebClient::Current();
+    if (!web) {
+        WebReply reply;
+        reply.error = "no web client";
+        if (Engine* e = Engine::Current()) e->Post([cb, reply] { cb(reply); });
+        return;
+    }
+    web->Send(std::move(r), std::move(cb));
+}
+}  // namespace
+
+ProviderSocialSdk::ProviderSocialSdk(std::string host, std::string clientId)
+    : host_(std::move(host)), clientId_(std::move(clientId)) {}
+
+void ProviderSocialSdk::Init(std::function<void()> onInitComplete) {
+    std::weak_ptr<ProviderSocialSdk> weak = weak_from_this();
+    auto done = [weak, onInitComplete] {
+        auto self = weak.lock();
+        if (!self) return;
+        self->initialized_ = true;
+        if (onInitComplete) onInitComplete();
+    };
+    if (Engine* e = Engine::Current())
+        e->Post(done);
+    else
+        done();
+}
+
+void ProviderSocialSdk::LogInWithReadPermissions(const std::vector<std::string>&,
+                                                 std::function<void(bool)> callback) {
+    ++attempts_;
+    if (login_) Finish(login_, false, "a new login replaces it");
+    auto login = std::make_shared<Login>();
+    login->callback = std::move(callback);
+    login_ = login;
+    WebRequest r;
+    r.url = baseUrl() + "device/code";
+    r.post = true;
+    r.form = {{"client_id", clientId_}};
+    std::weak_ptr<ProviderSocialSdk> weak = weak_from_this();
+    Send(std::move(r), [weak, login](const WebReply& reply) {
+        auto self = weak.lock();
+        if (!self || login->done) return;
+        if (!reply.ok()) return self->Finish(login, false, reply.error);
+        Json j = ParseObject(reply.body);
+        SocialDeviceCode code;
+        code.userCode = Text(j, "user_code");
+        code.verificationUri = Text(j, "verification_uri");
+        code.verificationUriComplete = Text(j, "verification_uri_complete");
+        login->deviceCode = Text(j, "device_code");
+        if (code.userCode.empty() || code.verificationUri.empty() || login->deviceCode.empty())
+            return self->Finish(login, false, "the device code reply is not as expected");
+        code.expiresInSeconds = j.value("expires_in", 600);
+        login->interval = std::max(1.0, j.value("interval", 5.0));
+        login->deadline = Now() + code.expiresInSeconds;
+        if (self->onDeviceCode) self->onDeviceCode(code);
+        self->PollLater(login);
+    });
+}
+
+void ProviderSocialSdk::PollLater(std::shared_ptr<Login> login) {
+    std::weak_ptr<ProviderSocialSdk> weak = weak_from_this();
+    auto poll = [weak, login] {
+        if (auto self = weak.lock(); self && !login->done) self->RequestToken(login);
+    };
+    if (Engine* e = Engine::Current())
+        e->Post(poll, static_cast<float>(login->interval));
+}
+
+void ProviderSocialSdk::RequestToken(std::shared_ptr<Login> login) {
+    if (Now() > login->deadline) return Finish(login, false, "the code expired");
+    WebRequest r;
+    r.url = baseUrl() + "device/token";
+    r.post = true;
+    r.form = {{"client_id", clientId_}, {"device_code", login->deviceCode}};
+    std::weak_ptr<ProviderSocialSdk> weak = weak_from_this();
+    Send(std::move(r), [weak, login](const WebReply& reply) {
+        auto self = weak.lock();
+        if (!self || login->done) return;
+        Json j = ParseObject(reply.body);
+        if (reply.ok()) {
+            std::string token = Text(j, "access_token");
+            if (token.empty()) return self->Finish(login, false, "no access token in the reply");
+            return self->FetchOwnId(login, token);
+        }
+        std::string error = Text(j, "error");
+        if (reply.status == 400 && (error == "authorization_pending" || error == "slow_down")) {
+            login->failuresInARow = 0;
+            if (error == "slow_down") login->interval += 5;
+            return self->PollLater(login);
+        }
+        if (reply.status == 400 && !error.empty()) return self->Finish(login, false, error);
+        // The service is unreachable or broken: a few tries, then the login fails.
+        if (++login->failuresInARow >= kMaxPollFailures)
+            return self->Finish(login, false, reply.error);
+        self->PollLater(login);
+    });
+}
+
+void ProviderSocialSdk::FetchOwnId(std::shared_ptr<Login> login, std::string token) {
+    WebRequest r;
+    r.url = baseUrl() + "me?fields=id";
+    r.headers = {"Authorization: Bearer " + token};
+    std::weak_ptr<ProviderSocialSdk> weak = weak_from_this();
+    Send(std::move(r), [weak, login, token](const WebReply& reply) {
+        auto self = weak.lock();
+        if (!self || login->done) return;
+        std::string id = reply.ok() ? Text(ParseObject(reply.body), "id") : std::string();
+        if (id.empty())
+            return self->Finish(login, false, reply.ok() ? "no id in the profile" : reply.error);
+        self->accessToken_ = token;
+        self->userId_ = id;
+        self->Finish(login, true, "");
+    });
+}
+
+void ProviderSocialSdk::Finish(const std::shared_ptr<Login>& login, bool ok,
+                               const std::string& why) {
+    if (login->done) return;
+    login->done = true;
+    if (login_ == login) login_.reset();
+    if (!ok) Log::Warning("social login did not finish: " + why);
+    if (onDeviceCodeDone) onDeviceCodeDone();
+    if (login->callback) login->callback(ok);
+}
+
+void ProviderSocialSdk::CancelLogin() {
+    if (login_) Finish(login_, false, "cancelled by the player");
+}
+
+void ProviderSocialSdk::LogOut() {
+    accessToken_.clear();
+    userId_.clear();
+}
+
+void ProviderSocialSdk::GraphGet(const std::string& path, const SocialParams& params,
+                                 std::function<void(bool, const std::string&)> callback) {
+    WebRequest r;
+    r.url = baseUrl() + path;
+    char sep = '?';
+    for (const auto& [k, v] : params) {
+        r.url += sep + WebClient::Escape(k) + "=" + WebClient::Escape(v);
+        sep = '&';
+    }
+    if (!accessToken_.empty()) r.headers = {"Authorization: Bearer " + accessToken_};
+    Send(std::move(r), [callback](const WebReply& reply) {
+        if (!reply.ok()) Log::Warning("social graph query failed: " + reply.error);
+        if (callback) callback(reply.ok(), reply.body);
+    });
+}

@@ -132,6 +132,7 @@ void AutoplayBot::PlayMenu() {
         (void)panel;
         return;
     }
+    if (hub_.Step([this](Button* b) { return Tap(b); })) return;
     Press("Canvas/StartButton");
 }
 
@@ -381,6 +382,7 @@ void AutoplayBot::Steer(Entity& hero) {
 void AutoplayBot::TrackRun() {
     Engine* e = Engine::Current();
     if (e->activeSceneName() != "Game") return;
+    hub_.NoteRun(inRun_);
     GameManager* gm = GameManager::instance;
     // The end screen of a reported run is no new run.
     if (!inRun_ && !(gm && gm->isGameEnded()) && AppManager::isTutorialCleared &&
@@ -403,5 +405,6 @@ void AutoplayBot::TrackRun() {
     line["gold"] = AppManager::goldCoinsEarned;
     line["heroLevel"] = AppManager::playerCurrentLevel;
     line["accountLevel"] = gdm ? gdm->playerData.accountLevel + 1 : 0;
+    hub_.AddRunFields(line);
     if (onRunFinished_) onRunFinished_(line);
 }

@@ -106,11 +106,14 @@ bool AutoplayHub::Step(const TapFn& tap) {
         frames_ = 0;
         buffsDone_ = campDone_ = shopDone_ = false;
     }
-    if (taps_ >= kMaxTapsPerVisit || ++frames_ > kMaxFramesPerVisit) return false;
-    if (CloseDialogs(tap) || TakeCampRewards(tap) || SpendBuffPoints(tap) || EquipBetter(tap) ||
-        LevelWorn(tap) || BuyWithGems(tap))
+    bool leaving = taps_ >= kMaxTapsPerVisit || ++frames_ > kMaxFramesPerVisit;
+    if (CloseDialogs(tap)) return true;
+    if (!leaving && (TakeCampRewards(tap) || SpendBuffPoints(tap) || EquipBetter(tap) ||
+                     LevelWorn(tap) || BuyWithGems(tap)))
         return true;
-    // Done: back to the battle page for the start button.
+    // Done (or given up): back to the battle page for the start button.
+    if (Shown("Canvas/Hub/Pages/Shop/Confirm"))
+        return TapPath(tap, "Canvas/Hub/Pages/Shop/Confirm/Panel/ButtonCancel");
     if (Shown(kDetails)) return TapPath(tap, "Canvas/Hub/Pages/Gear/Details/Panel/ButtonClose");
     return OpenPage(tap, "Battle", "Battle");
 }
@@ -184,12 +187,11 @@ bool AutoplayHub::ShowDetails(const TapFn& tap, const SaveEquipment& piece) {
     for (size_t i = 0; i < owned.size(); ++i)
         if (owned[i].instance_id == piece.instance_id) index = static_cast<int>(i);
     if (index < 0) return false;
+    // A swipe's worth brings the row fully into sight first.
+    float before = list->list->scroll;
+    list->list->ScrollTo(index);
     Entity* row = list->list->RowOf(index);
-    if (!row || !row->activeInHierarchy()) {
-        // A swipe's worth: brings the row into sight.
-        list->list->ScrollTo(index);
-        return true;
-    }
+    if (list->list->scroll != before || !row || !row->activeInHierarchy()) return true;
     if (tap(row->GetComponent<Button>())) ++taps_;
     return true;
 }

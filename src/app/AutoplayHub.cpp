@@ -107,6 +107,7 @@ bool AutoplayHub::Step(const TapFn& tap) {
         buffsDone_ = campDone_ = shopDone_ = false;
     }
     bool leaving = taps_ >= kMaxTapsPerVisit || ++frames_ > kMaxFramesPerVisit;
+    if (frames_ > 2 * kMaxFramesPerVisit) return false;  // not even the way out answers
     if (CloseDialogs(tap)) return true;
     if (!leaving && (TakeCampRewards(tap) || SpendBuffPoints(tap) || EquipBetter(tap) ||
                      LevelWorn(tap) || BuyWithGems(tap)))

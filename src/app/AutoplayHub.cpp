@@ -120,6 +120,11 @@ bool AutoplayHub::Step(const TapFn& tap) {
 }
 
 bool AutoplayHub::CloseDialogs(const TapFn& tap) {
+    // The menu's notices first: they cover the middle of every page.
+    if (Shown("Canvas/UnlockNotice/Panel"))
+        return TapPath(tap, "Canvas/UnlockNotice/Panel/ButtonClose");
+    if (Shown("Canvas/ClearedLatestProgress/Panel"))
+        return TapPath(tap, "Canvas/ClearedLatestProgress/Panel/ButtonClose");
     if (Shown("Canvas/Hub/Pages/Camp/Payout"))
         return TapPath(tap, "Canvas/Hub/Pages/Camp/Payout/Panel/ButtonClose");
     if (Shown("Canvas/Hub/Pages/Shop/Success"))

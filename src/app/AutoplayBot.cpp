@@ -132,6 +132,7 @@ void AutoplayBot::PlayMenu() {
         (void)panel;
         return;
     }
+    if (hub_.Step([this](Button* b) { return Tap(b); })) return;
     Press("Canvas/StartButton");
 }
 
@@ -387,6 +388,7 @@ void AutoplayBot::TrackRun() {
             Log::Info("bot: skill chosen: " + gained[skillsSeen_].skillName);
     }
     if (e->activeSceneName() != "Game") return;
+    hub_.NoteRun(inRun_);
     GameManager* gm = GameManager::instance;
     // The end screen of a reported run is no new run.
     if (!inRun_ && !(gm && gm->isGameEnded()) && AppManager::isTutorialCleared &&
@@ -409,5 +411,6 @@ void AutoplayBot::TrackRun() {
     line["gold"] = AppManager::goldCoinsEarned;
     line["heroLevel"] = AppManager::playerCurrentLevel;
     line["accountLevel"] = gdm ? gdm->playerData.accountLevel + 1 : 0;
+    hub_.AddRunFields(line);
     if (onRunFinished_) onRunFinished_(line);
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/AutoplayBotFinger.h"
+#include "app/AutoplayHub.h"
 #include "app/AutoplayTalk.h"
 #include "platform/engine/Engine.h"
 #include "platform/json/Json.h"
@@ -70,4 +71,5 @@ private:
     float heldH_ = 0, heldV_ = 0;
     BotFinger finger_;
     AutoplayTalk talk_;
+    AutoplayHub hub_;  // spending between runs
 };

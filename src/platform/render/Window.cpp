@@ -17,6 +17,12 @@ std::optional<KeyCode> KeyFor(SDL_Scancode s) {
     switch (s) {
         case SDL_SCANCODE_Q:
             return KeyCode::Q;
+        case SDL_SCANCODE_Z:
+            return KeyCode::Z;
+        case SDL_SCANCODE_X:
+            return KeyCode::X;
+        case SDL_SCANCODE_C:
+            return KeyCode::C;
         case SDL_SCANCODE_SPACE:
             return KeyCode::Space;
         case SDL_SCANCODE_ESCAPE:

@@ -187,15 +187,24 @@ bool AutoplayBot::AnswerRunScreens() {
 
 void AutoplayBot::Push(float h, float v) {
     Engine* e = Engine::Current();
-    auto* stick = e ? e->FindObjectOfType<VirtualJoystick>() : nullptr;
+    if (!e) return;
+    Component* stick = stick_.get();
+    if (!stick || stick->isDestroying() || !stick->entity().activeInHierarchy())
+        stick = stick_ = e->FindObjectOfType<VirtualJoystick>();
     if (!stick) return;
     heldH_ = h, heldV_ = v;
     finger_.Stick(h, v);
 }
 
+Entity* AutoplayBot::Hero() {
+    Entity* hero = hero_.get();
+    if (!hero || hero->isDestroying() || !hero->activeInHierarchy() || !hero->CompareTag("Player"))
+        hero = hero_ = Engine::Current()->FindWithTag("Player");
+    return hero;
+}
+
 void AutoplayBot::PlayRoom() {
-    Engine* e = Engine::Current();
-    Entity* hero = e->FindWithTag("Player");
+    Entity* hero = Hero();
     if (!hero || AppManager::playerCurrentHealth <= 0) {
         Push(0, 0);
         return;

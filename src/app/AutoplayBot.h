@@ -50,6 +50,7 @@ private:
     Entity* BlockedTarget(Vector3 heroPosition, const std::vector<Entity*>& enemies) const;
     void WalkTo(Entity& hero, Vector3 target);
     void Push(float h, float v);
+    Entity* Hero();
     void TrackRun();
     bool Press(const std::string& path);
     bool PressLabel(Entity* root, const std::string& label);
@@ -72,4 +73,7 @@ private:
     BotFinger finger_;
     AutoplayTalk talk_;
     AutoplayHub hub_;  // spending between runs
+    // Held for the scene rather than looked for every frame; looked for again once gone.
+    Ref<Entity> hero_;
+    Ref<Component> stick_;
 };

@@ -263,12 +263,14 @@ public:
         });
     }
 
-    void deleteDeviceCode(const std::string& hash) override {
-        run([&](pqxx::transaction_base& w) {
-            return w.exec_params(
-                "DELETE FROM device_codes WHERE code_hash=$1 OR"
-                " expires_at < extract(epoch FROM now())::BIGINT - 3600",
-                hash);
+    bool consumeDeviceCode(const std::string& hash) override {
+        return run([&](pqxx::transaction_base& w) {
+            bool removed = w.exec_params("DELETE FROM device_codes WHERE code_hash=$1", hash)
+                               .affected_rows() == 1;
+            w.exec(
+                "DELETE FROM device_codes WHERE expires_at < extract(epoch FROM now())::BIGINT - "
+                "3600");
+            return removed;
         });
     }
 

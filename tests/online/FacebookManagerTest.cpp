@@ -54,11 +54,11 @@ TEST_F(FacebookManagerTest, TheBootLoginShowsTheCodeThenLogsInWithFriendsInOrder
     EXPECT_NE(body.find("ABCD-EFGH"), std::string::npos) << body;
     EXPECT_NE(body.find("https://" + service->server.host() + "/vialcaster/social/device"),
               std::string::npos);
-    ASSERT_TRUE(PressDialogButton("Open page"));
+    ASSERT_TRUE(TapDialogButton(*engine, "Open page"));
     ASSERT_EQ(EffectsSystem::Get()->records().urls.size(), 1u);
-    EXPECT_EQ(EffectsSystem::Get()->records().urls[0],
-              "https://" + service->server.host() +
-                  "/vialcaster/social/device?user_code=ABCD-EFGH");
+    EXPECT_EQ(
+        EffectsSystem::Get()->records().urls[0],
+        "https://" + service->server.host() + "/vialcaster/social/device?user_code=ABCD-EFGH");
     // The code stays on screen until the provider answers.
     engine->RunFrames(2);
     EXPECT_TRUE(DialogShows("Vialcaster ID sign-in"));
@@ -73,7 +73,8 @@ TEST_F(FacebookManagerTest, TheBootLoginShowsTheCodeThenLogsInWithFriendsInOrder
     std::vector<std::pair<std::string, int>> got;
     for (const auto& f : fb()->friends)
         got.emplace_back(f.facebook_user_id, f.user_id);
-    EXPECT_EQ(got, (std::vector<std::pair<std::string, int>>{{"1001", 7}, {"1002", 8}, {"1003", 9}}));
+    EXPECT_EQ(got,
+              (std::vector<std::pair<std::string, int>>{{"1001", 7}, {"1002", 8}, {"1003", 9}}));
     auto ids = service->server.ReceivedAt("/vialcaster/mobile_api/getuseridsfromfacebookids.php");
     ASSERT_EQ(ids.size(), 1u);
     EXPECT_EQ(ids[0].body, "facebook_user_id=1001%2C1002%2C1003");
@@ -90,7 +91,7 @@ TEST_F(FacebookManagerTest, CancellingTheCodeGoesOnWithTheLocalRecord) {
     StartLoggedOut();
     engine->LoadSceneNow("Boot");
     ASSERT_TRUE(Pump([] { return DialogShows("Vialcaster ID sign-in"); }));
-    ASSERT_TRUE(PressDialogButton("Cancel"));
+    ASSERT_TRUE(TapDialogButton(*engine, "Cancel"));
     ASSERT_TRUE(Pump([&] { return engine->activeSceneName() == "Menu"; }));
     EXPECT_TRUE(log->Contains("User cancelled login"));
     EXPECT_FALSE(fb()->DoCheckIsLoggedIn());
@@ -107,27 +108,31 @@ TEST_F(FacebookManagerTest, AnotherDevicesRecordIsOfferedAndTheChoiceIsKeptEvery
         SCOPED_TRACE(c.answer);
         store = MakeMemorySettingsStore();
         StartLoggedOut(777);
-        service->loginReply = Json{{"user_id", 7},
-                                   {"same_device", false},
-                                   {"save_data", OnlineRecord(4242, 5)},
-                                   {"session_token", "sess-SECRET"}}
-                                  .dump();
+        service->loginReply = Json{
+            {"user_id", 7},
+            {"same_device", false},
+            {"save_data", OnlineRecord(4242, 5)},
+            {"session_token",
+             "sess-SECRET"}}.dump();
         engine->LoadSceneNow("Boot");
         ASSERT_TRUE(Pump([] { return DialogShows("Multiple data found"); }));
         GUI_MessageManager* d = GUI_MessageManager::instance;
         int level = GameDataManager::instance->playerData.accountLevel;
-        EXPECT_EQ(d->body->text, "Online Data\n Account Level: 5, Gold: 4242, Gems: 3\n"
-                                 "Current Data\n Account Level: " +
-                                     std::to_string(level) + ", Gold: 777, Gems: 0\n\n"
-                                     "Warning! Data overwritten cannot be recovered!");
+        EXPECT_EQ(d->body->text,
+                  "Online Data\n Account Level: 5, Gold: 4242, Gems: 3\n"
+                  "Current Data\n Account Level: " +
+                      std::to_string(level) +
+                      ", Gold: 777, Gems: 0\n\n"
+                      "Warning! Data overwritten cannot be recovered!");
         EXPECT_EQ(engine->activeSceneName(), "Boot");  // the boot waits for the answer
         size_t uploadsBefore = service->server.ArrivedAt(kUpload);
-        ASSERT_TRUE(PressDialogButton(c.answer));
+        ASSERT_TRUE(TapDialogButton(*engine, c.answer));
         ASSERT_TRUE(Pump([&] { return engine->activeSceneName() == "Menu"; }));
         EXPECT_EQ(GameDataManager::instance->playerData.goldCoins, c.goldAfter);
         EXPECT_EQ(StoredGold(), c.goldAfter);
         // The choice replaces the online copy at once.
-        ASSERT_TRUE(Pump([&] { return service->server.ReceivedAt(kUpload).size() > uploadsBefore; }));
+        ASSERT_TRUE(
+            Pump([&] { return service->server.ReceivedAt(kUpload).size() > uploadsBefore; }));
         std::string body = service->server.ReceivedAt(kUpload).back().body;
         EXPECT_NE(body.find("goldCoins%22%3A" + std::to_string(c.goldAfter)), std::string::npos);
         engine.reset();
@@ -199,11 +204,11 @@ TEST_F(FacebookManagerTest, TheMenuButtonLogsInAndOutAndNamesTheNetworkInUse) {
     ASSERT_NE(button, nullptr);
     Text* label = button->GetComponentInChildren<Text>();
     EXPECT_EQ(label->text, "Login Hearth");
-    ASSERT_TRUE(button->GetComponent<Button>()->Click());
+    ASSERT_TRUE(Tap(*engine, button));
     ASSERT_TRUE(Pump([] { return DialogShows("Hearth sign-in"); }));
     ASSERT_TRUE(Pump([&] { return fb()->isLoggedIn(); }));
     EXPECT_EQ(label->text, "Logout Hearth");
-    ASSERT_TRUE(button->GetComponent<Button>()->Click());
+    ASSERT_TRUE(Tap(*engine, button));
     EXPECT_EQ(label->text, "Login Hearth");
     EXPECT_FALSE(fb()->DoCheckIsLoggedIn());
     EXPECT_FALSE(APIManager::instance->hasSession());

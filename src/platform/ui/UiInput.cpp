@@ -67,7 +67,8 @@ void UiInput::Dispatch(Engine& engine, const InputEvent& e, Vector2 size) {
             bool was = Input::GetKey(e.key);
             Input::SetKey(e.key, e.down);
             if (!e.down || was) break;
-            if (e.key == KeyCode::Return || e.key == KeyCode::Space) PressByKey(engine, false, size);
+            if (e.key == KeyCode::Return || e.key == KeyCode::Space)
+                PressByKey(engine, false, size);
             if (e.key == KeyCode::Escape) PressByKey(engine, true, size);
             break;
         }

@@ -231,7 +231,7 @@ AccessGrant Core::pollDeviceLogin(const std::string& clientId, const std::string
         throw ApiError(400, "invalid_client", "the device code was made for another client");
     switch (code->state) {
         case DeviceCodeState::Denied:
-            store_.deleteDeviceCode(hash);
+            store_.consumeDeviceCode(hash);
             throw ApiError(400, "access_denied", "the person denied the login");
         case DeviceCodeState::Pending:
             // Polls closer than half the interval are a client ignoring it.
@@ -241,7 +241,8 @@ AccessGrant Core::pollDeviceLogin(const std::string& clientId, const std::string
         case DeviceCodeState::Approved:
             break;
     }
-    store_.deleteDeviceCode(hash);
+    if (!store_.consumeDeviceCode(hash))
+        throw ApiError(400, "expired_token", "the device code is unknown or has expired");
     return {signer_.issue(TokenKind::SocialAccess, code->userId, nowS() + settings_.accessSeconds),
             settings_.accessSeconds};
 }

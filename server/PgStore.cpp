@@ -120,7 +120,12 @@ public:
 
     bool writeSave(int64_t accountId, const std::string& socialId, const std::string& saveData,
                    const std::string& deviceId) override {
-        return run([&](pqxx::transaction_base& w) {
+        // A save upload does not wait for the log flush: the device keeps its
+        // record and sends it whole again at its next save, so a database crash
+        // can cost at most the last moments of uploads (as SQLite's NORMAL does),
+        // never a damaged row. Everything else commits durably.
+        return tx([&](pqxx::transaction_base& w) {
+            w.exec("SET LOCAL synchronous_commit TO OFF");
             return w.exec_prepared("write_save", saveData, deviceId, accountId, socialId)
                        .affected_rows() == 1;
         });
@@ -263,12 +268,14 @@ public:
         });
     }
 
-    void deleteDeviceCode(const std::string& hash) override {
-        run([&](pqxx::transaction_base& w) {
-            return w.exec_params(
-                "DELETE FROM device_codes WHERE code_hash=$1 OR"
-                " expires_at < extract(epoch FROM now())::BIGINT - 3600",
-                hash);
+    bool consumeDeviceCode(const std::string& hash) override {
+        return run([&](pqxx::transaction_base& w) {
+            bool removed = w.exec_params("DELETE FROM device_codes WHERE code_hash=$1", hash)
+                               .affected_rows() == 1;
+            w.exec(
+                "DELETE FROM device_codes WHERE expires_at < extract(epoch FROM now())::BIGINT - "
+                "3600");
+            return removed;
         });
     }
 
@@ -338,13 +345,18 @@ private:
         auto c = std::make_unique<pqxx::connection>(url_);
         // The hot statements are planned once per connection.
         // The outer SELECT reads the row as it was, before the update beside it.
+        // A login that changes nothing writes nothing, so it waits for no flush;
+        // the update itself re-reads the newest row, so a first save racing in
+        // through another process is never replaced.
         c->prepare("login_existing",
-                   "WITH old AS (SELECT id, save_data, save_device_id FROM accounts"
-                   " WHERE social_id=$1 FOR UPDATE),"
+                   "WITH old AS (SELECT id, save_data, save_device_id, username, device,"
+                   " app_version FROM accounts WHERE social_id=$1),"
                    " upd AS (UPDATE accounts a SET username=$2, device=$3, app_version=$4,"
                    " save_data=COALESCE(a.save_data, NULLIF($5, '')),"
                    " save_device_id=CASE WHEN a.save_data IS NULL AND $5 <> '' THEN $6"
-                   " ELSE a.save_device_id END FROM old WHERE a.id=old.id)"
+                   " ELSE a.save_device_id END FROM old WHERE a.id=old.id AND"
+                   " ((old.username, old.device, old.app_version) IS DISTINCT FROM ($2, $3, $4)"
+                   " OR (old.save_data IS NULL AND $5 <> '')))"
                    " SELECT id, save_data, save_device_id FROM old");
         c->prepare("login_new",
                    "INSERT INTO accounts(social_id, username, device, app_version, save_data,"

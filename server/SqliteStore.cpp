@@ -352,10 +352,12 @@ public:
         return sqlite3_changes(c->db()) == 1;
     }
 
-    void deleteDeviceCode(const std::string& hash) override {
+    bool consumeDeviceCode(const std::string& hash) override {
         auto c = takeWriter();
-        Query(*c, "DELETE FROM device_codes WHERE code_hash=? OR expires_at<unixepoch()-3600", hash)
-            .run();
+        Query(*c, "DELETE FROM device_codes WHERE code_hash=?", hash).run();
+        bool removed = sqlite3_changes(c->db()) == 1;
+        Query(*c, "DELETE FROM device_codes WHERE expires_at<unixepoch()-3600").run();
+        return removed;
     }
 
     int failedLogins(const std::string& key, int64_t since, int64_t now, bool record) override {

@@ -108,7 +108,9 @@ public:
     // Approves or denies a pending, unexpired code; false when it is not one.
     virtual bool decideDeviceCode(const std::string& userCode, DeviceCodeState state,
                                   int64_t userId, int64_t now) = 0;
-    virtual void deleteDeviceCode(const std::string& deviceCodeHash) = 0;
+    // Removes the code (and long-expired ones); true only for the one call that
+    // removed it, so two polls racing never both get a token.
+    virtual bool consumeDeviceCode(const std::string& deviceCodeHash) = 0;
 
     // Failed sign-ins of `key` since `since`, after recording one at `now` when `record`.
     virtual int failedLogins(const std::string& key, int64_t since, int64_t now, bool record) = 0;

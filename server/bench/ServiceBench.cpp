@@ -256,7 +256,7 @@ void scoresQuery(const std::string& backend, const std::string& pgSocket, int qu
     report("scores of 500 ids, store, " + backend, direct);
     store.reset();
 
-    ServerProcess server(args, cpuRange(0, 1));
+    ServerProcess server(args, cpuRange(0, 4));
     std::string cert = dir + "/server-cert.pem";
     Client http(server.port, cert);
     Player p = signUp(http, "scorer");

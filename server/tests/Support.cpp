@@ -193,7 +193,7 @@ TestService::TestService(const std::string& backend)
     CoreSettings settings;
     settings.passwordIterations = 1000;  // the hashing itself is not under test here
     core = std::make_unique<Core>(*store, TokenSigner(std::string(32, 'k')), settings,
-                                  [this] { return nowMs; });
+                                  [this] { return nowMs.load(); });
     ServiceOptions options;
     options.certPath = certPath;
     options.keyPath = dir + "/key.pem";

@@ -3,6 +3,7 @@
 // process over TLS on either store, and an HTTPS client that verifies it.
 #include <httplib.h>
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -84,7 +85,7 @@ public:
     std::string accessLog() const;
 
     std::string dir, certPath;
-    int64_t nowMs = 1'800'000'000'000;
+    std::atomic<int64_t> nowMs = 1'800'000'000'000;  // the service's clock
     std::unique_ptr<Store> store;
     std::unique_ptr<Core> core;
     std::unique_ptr<Service> service;

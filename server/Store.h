@@ -77,8 +77,9 @@ public:
     // returns the save state as it was before this call.
     virtual AccountState login(const LoginInput& in) = 0;
     virtual std::optional<AccountState> account(int64_t id) = 0;
-    virtual void writeSave(int64_t accountId, const std::string& saveData,
-                           const std::string& deviceId) = 0;
+    // Writes only when the account's social id is `socialId`; false otherwise.
+    virtual bool writeSave(int64_t accountId, const std::string& socialId,
+                           const std::string& saveData, const std::string& deviceId) = 0;
     // One id per social id sent, in order; 0 for an unknown one.
     virtual std::vector<int64_t> accountIds(const std::vector<std::string>& socialIds) = 0;
 

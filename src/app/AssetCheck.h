@@ -4,6 +4,13 @@
 
 #include <string>
 
-// True when every template, room, effect, animator and sound loads; otherwise `error` names
-// the first file at fault.
+struct TemplateNode;
+
+// True when every template, room, effect, scene, animator and sound loads and every canvas
+// that holds a button or toggle takes pointer input (has an enabled GraphicRaycaster);
+// otherwise `error` names the first file at fault.
 bool CheckAllAssets(std::string& error);
+
+// The canvas rule alone for one template or scene root; `file` names it in `error`.
+bool CheckCanvasesTakePointer(const TemplateNode& root, const std::string& file,
+                              std::string& error);

@@ -54,11 +54,12 @@ AutoplayBot::AutoplayBot(BotSettings settings, uint32_t seed,
     : settings_(std::move(settings)),
       rng_(seed),
       onRunFinished_(std::move(onRunFinished)),
-      talk_(seed) {}
+      talk_(seed, finger_) {}
 
 void AutoplayBot::AfterUpdate() {
     Engine* e = Engine::Current();
     if (!e) return;
+    finger_.Update();
     ++framesSinceAction_;
     TrackRun();
     HandleDialogs();
@@ -81,23 +82,22 @@ void AutoplayBot::AfterUpdate() {
 
 // ---- presses --------------------------------------------------------------------------------
 
-bool AutoplayBot::Press(const std::string& path) {
-    if (framesSinceAction_ < kReactionFrames) return false;
-    Entity* target = Engine::Current()->Find(path);
-    Button* b = target ? target->GetComponent<Button>() : nullptr;
-    if (!b || !b->Click()) return false;
+bool AutoplayBot::Tap(Button* b) {
+    if (!b || framesSinceAction_ < kReactionFrames || !finger_.Tap(*b)) return false;
     framesSinceAction_ = 0;
     return true;
 }
 
+bool AutoplayBot::Press(const std::string& path) {
+    Entity* target = Engine::Current()->Find(path);
+    return Tap(target ? target->GetComponent<Button>() : nullptr);
+}
+
 bool AutoplayBot::PressLabel(Entity* root, const std::string& label) {
-    if (!root || framesSinceAction_ < kReactionFrames) return false;
+    if (!root) return false;
     for (Button* b : root->GetComponentsInChildren<Button>()) {
         Text* t = b->GetComponentInChildren<Text>();
-        if (t && t->text == label && b->Click()) {
-            framesSinceAction_ = 0;
-            return true;
-        }
+        if (t && t->text == label && Tap(b)) return true;
     }
     return false;
 }
@@ -175,10 +175,7 @@ bool AutoplayBot::AnswerRunScreens() {
                     bestRank = rank;
                 }
             }
-            if (best >= 0 && framesSinceAction_ >= kReactionFrames) {
-                if (auto* b = choice->skills[best]->GetComponent<Button>(); b && b->Click())
-                    framesSinceAction_ = 0;
-            }
+            if (best >= 0) Tap(choice->skills[best]->GetComponent<Button>());
             return true;
         }
     }
@@ -192,10 +189,7 @@ void AutoplayBot::Push(float h, float v) {
     auto* stick = e ? e->FindObjectOfType<VirtualJoystick>() : nullptr;
     if (!stick) return;
     heldH_ = h, heldV_ = v;
-    if (h == 0 && v == 0)
-        stick->Release();
-    else
-        stick->SetAxes(h, v);
+    finger_.Stick(h, v);
 }
 
 void AutoplayBot::PlayRoom() {
@@ -368,8 +362,7 @@ void AutoplayBot::Steer(Entity& hero) {
         }
     }
 
-    auto* stick = e->FindObjectOfType<VirtualJoystick>();
-    bool pushing = stick && stick->isPressed();
+    bool pushing = heldH_ != 0 || heldV_ != 0;
     float moved = (p - lastPosition_).magnitude();
     stuckSeconds_ = pushing && moved < 0.01f ? stuckSeconds_ + dt : 0;
     if (stuckSeconds_ > 0.6f) {
@@ -386,13 +379,22 @@ void AutoplayBot::Steer(Entity& hero) {
 
 void AutoplayBot::TrackRun() {
     Engine* e = Engine::Current();
+    // A skill is named once the hero has it, a frame or two after the tap.
+    if (GameDataManager* gdm = GameDataManager::instance; gdm && gdm->levelSkillData) {
+        const auto& gained = gdm->levelSkillData->gainedSkills;
+        if (gained.size() < skillsSeen_) skillsSeen_ = 0;  // a new run
+        for (; skillsSeen_ < gained.size(); ++skillsSeen_)
+            Log::Info("bot: skill chosen: " + gained[skillsSeen_].skillName);
+    }
     if (e->activeSceneName() != "Game") return;
-    if (!inRun_ && AppManager::isTutorialCleared && LevelManager::instance &&
+    GameManager* gm = GameManager::instance;
+    // The end screen of a reported run is no new run.
+    if (!inRun_ && !(gm && gm->isGameEnded()) && AppManager::isTutorialCleared &&
+        LevelManager::instance &&
         LevelManager::instance->DoGetCurrentRoomType() != RoomType::Tutorial) {
         inRun_ = true;
         runReported_ = false;
     }
-    GameManager* gm = GameManager::instance;
     if (!inRun_ || runReported_ || !gm || !gm->isGameEnded()) return;
     runReported_ = true;
     inRun_ = false;

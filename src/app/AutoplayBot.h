@@ -1,6 +1,7 @@
 #pragma once
-// The built-in player. It plays the real game through the inputs a person has: it pushes the
-// on-screen joystick and presses the widgets on screen. It boots, answers dialogs, plays the
+// The built-in player. It plays the real game through the inputs a person has: it tilts the
+// stick and taps the buttons where they are drawn, through the input queue the window's
+// events go through. It boots, answers dialogs, plays the
 // tutorial, starts runs from the menu, stands still to let the spells fly, steps away from
 // what would hurt it, picks skills, takes the revive it can afford and walks through doors.
 
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/AutoplayBotFinger.h"
 #include "app/AutoplayTalk.h"
 #include "platform/engine/Engine.h"
 #include "platform/json/Json.h"
@@ -50,6 +52,7 @@ private:
     void TrackRun();
     bool Press(const std::string& path);
     bool PressLabel(Entity* root, const std::string& label);
+    bool Tap(Button* button);
 
     BotSettings settings_;
     std::mt19937 rng_;
@@ -57,6 +60,7 @@ private:
     int finishedRuns_ = 0;
     bool inRun_ = false;
     bool runReported_ = false;
+    size_t skillsSeen_ = 0;  // of the hero's gained skills, already named in the log
     int framesSinceAction_ = 0;
     Vector3 lastPosition_;
     float stuckSeconds_ = 0;
@@ -64,5 +68,6 @@ private:
     float detourSeconds_ = 0;
     float sinceDecision_ = 0;
     float heldH_ = 0, heldV_ = 0;
+    BotFinger finger_;
     AutoplayTalk talk_;
 };

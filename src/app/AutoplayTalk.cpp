@@ -1,5 +1,6 @@
 #include "app/AutoplayTalk.h"
 
+#include "app/AutoplayBotFinger.h"
 #include "enemies/GUI_SpecialEvent.h"
 #include "enemies/Obstacle_Event.h"
 #include "platform/ui/Widgets.h"
@@ -29,7 +30,7 @@ Button* ButtonCalling(Entity* root, std::string_view op) {
 bool AutoplayTalk::PressCalling(Entity* root, const char* op) {
     if (framesSincePress_ < kReadingFrames) return false;
     Button* b = ButtonCalling(root, op);
-    if (!b || !b->Click()) return false;
+    if (!b || !finger_.Tap(*b)) return false;
     framesSincePress_ = 0;
     return true;
 }
@@ -38,10 +39,14 @@ bool AutoplayTalk::Answer() {
     Engine* e = Engine::Current();
     if (!e) return false;
     ++framesSincePress_;
+    // A tap lands a frame or two after it is made.
+    if (auto* c = static_cast<Cutscene*>(tappedLine_.get()); c && !c->isLineShown()) {
+        Log::Info("bot: cutscene line closed");
+        tappedLine_ = nullptr;
+    }
     for (Cutscene* c : e->FindObjectsOfType<Cutscene>()) {
         if (!c->isLineShown()) continue;
-        if (PressCalling(&c->entity(), "DoClickNext") && !c->isLineShown())
-            Log::Info("bot: cutscene line closed");
+        if (PressCalling(&c->entity(), "DoClickNext")) tappedLine_ = c;
         return true;
     }
     if (auto* story = e->FindObjectOfType<GUI_Story>(); story && story->isShown()) {
@@ -69,6 +74,12 @@ bool AutoplayTalk::AnswerEventOffer() {
     auto* dialog = Engine::Current()->FindObjectOfType<GUI_SpecialEvent>();
     if (!dialog) return false;
     using Stage = GUI_SpecialEvent::Stage;
+    // A tap lands a frame or two after it is made, and a tap during the dialog's pop may miss.
+    if (offerTapped_ && dialog->stage() != Stage::Offer) {
+        Log::Info(std::string("bot: event offer answered with ") + offerTapped_);
+        offerTapped_ = nullptr;
+        offerAnswered_ = nullptr;  // the next offer gets a fresh choice
+    }
     switch (dialog->stage()) {
         case Stage::Hidden:
             return false;
@@ -89,10 +100,7 @@ bool AutoplayTalk::AnswerEventOffer() {
     const char* op = offerChoice_ < 5   ? "DoSelectYes"
                      : offerChoice_ < 8 ? "DoSelectYesWithAds"
                                         : "DoSelectNo";
-    if (PressCalling(dialog->panelChoice.get(), op)) {
-        Log::Info(std::string("bot: event offer answered with ") + op);
-        offerAnswered_ = nullptr;
-    }
+    if (PressCalling(dialog->panelChoice.get(), op)) offerTapped_ = op;
     return true;
 }
 

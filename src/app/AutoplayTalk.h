@@ -1,7 +1,7 @@
 #pragma once
 // The bot's answers to what talks to it: cutscene lines, the story dialog, the unlock dialog,
-// room-event offers and the menu's friend notices, each through the button a person would
-// press. It also names the errands of a cleared room: an event object not yet touched and a
+// room-event offers and the menu's friend notices, each by tapping the button a person would
+// tap. It also names the errands of a cleared room: an event object not yet touched and a
 // friend figure waiting to be met come before the door.
 
 #include <optional>
@@ -9,11 +9,12 @@
 
 #include "platform/engine/Api.h"
 
+class BotFinger;
 class Button;
 
 class AutoplayTalk {
 public:
-    explicit AutoplayTalk(uint32_t seed) : rng_(seed ^ 0x5eedu) {}
+    AutoplayTalk(uint32_t seed, BotFinger& finger) : rng_(seed ^ 0x5eedu), finger_(finger) {}
 
     // Presses the next answer when one is due; true while something waits for an answer.
     bool Answer();
@@ -25,10 +26,13 @@ private:
     bool AnswerEventOffer();
 
     std::mt19937 rng_;
+    BotFinger& finger_;
     int framesSincePress_ = 0;
+    Ref<Component> tappedLine_;     // the cutscene whose line was last tapped
     Ref<Component> offerAnswered_;  // the dialog whose current offer has its choice made
     int offerChoice_ = -1;
-    Ref<Component> errandRoom_;  // errands are given up per room after a while
+    const char* offerTapped_ = nullptr;  // the answer tapped and not yet seen taken
+    Ref<Component> errandRoom_;          // errands are given up per room after a while
     float errandSeconds_ = 0;
 };
 

@@ -3,6 +3,8 @@
 #include "app/AutoplayTalk.h"
 #include "meta/StoryFriendManager.h"
 #include "platform/anim/Animator.h"
+#include "platform/ui/ScreenSpace.h"
+#include "platform/ui/UiPointer.h"
 #include "player/Player_Attack.h"
 #include "run/Cutscene.h"
 #include "run/Cutscene_StoryFriend.h"
@@ -113,6 +115,42 @@ TEST_F(TalkTest, OnePressCompletesTheLineTheNextClosesItAndTheAnimationBringsThe
     c->DoShowNextDialogue();
     EXPECT_FALSE(c->isLineShown());
     EXPECT_EQ(Time::timeScale(), 1);
+}
+
+// The tutorial's own dialogue boxes: a press on Next where it is drawn completes the line,
+// the next press closes it and lets the game go on.
+TEST_F(TalkTest, TheTutorialsNextButtonAnswersAPressWhereItIsDrawn) {
+    for (const char* id : {"templates/cutscenes/tutorial_1", "templates/cutscenes/tutorial_2",
+                           "templates/cutscenes/tutorial_3"}) {
+        SCOPED_TRACE(id);
+        Entity* e = Instantiate(id);
+        ASSERT_NE(e, nullptr);
+        auto* c = e->GetComponent<Cutscene>();
+        ASSERT_TRUE(engine->RunUntil(
+            [&] {
+                PickAnySkill();
+                return c->isLineShown();
+            },
+            30));
+        Transform* next = e->transform().Find("Box/ButtonNext");
+        ASSERT_NE(next, nullptr);
+        std::optional<Rect> drawn = ScreenSpace::DrawnRect(next->entity());
+        ASSERT_TRUE(drawn);
+        Vector2 size = ScreenSpace::Size();
+        UiPointer pointer;
+        auto press = [&] {
+            pointer.Down(*engine, LayoutScreen(*engine, size.x, size.y), drawn->center(), size.x,
+                         size.y);
+            pointer.Up(LayoutScreen(*engine, size.x, size.y), drawn->center());
+        };
+        press();
+        EXPECT_EQ(c->text->text, c->cutsceneInfo[size_t(c->currentDialogueIndex)].dialogue);
+        press();
+        EXPECT_FALSE(c->isLineShown());
+        EXPECT_EQ(Time::timeScale(), 1);
+        engine->Destroy(e);
+        engine->RunFrames(1);
+    }
 }
 
 TEST_F(TalkTest, AStoryTypesEachMessageAndClosesOnThePressAfterTheLast) {

@@ -34,10 +34,11 @@ IconStyle Load(const std::string& id) {
     ReadContext ctx(ReadContext::Mode::Lenient, path);
     if (auto it = j->find("shape"); it != j->end() && it->is_string()) {
         std::string shape = it->get<std::string>();
-        s.shape = shape == "Circle"    ? IconStyle::Shape::Circle
-                  : shape == "Square"  ? IconStyle::Shape::Square
-                  : shape == "Diamond" ? IconStyle::Shape::Diamond
-                                       : IconStyle::Shape::Rounded;
+        s.shape = shape == "Circle"     ? IconStyle::Shape::Circle
+                  : shape == "Square"   ? IconStyle::Shape::Square
+                  : shape == "Diamond"  ? IconStyle::Shape::Diamond
+                  : shape == "Vignette" ? IconStyle::Shape::Vignette
+                                        : IconStyle::Shape::Rounded;
     }
     if (auto it = j->find("color"); it != j->end())
         s.hasColor = Codec<Color>::Read(s.color, *it, ctx);

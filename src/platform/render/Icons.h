@@ -9,7 +9,8 @@
 #include "platform/engine/Math.h"
 
 struct IconStyle {
-    enum class Shape { Rounded, Circle, Square, Diamond } shape = Shape::Rounded;
+    // A vignette fills the image's whole rectangle (a screen flash at the edges).
+    enum class Shape { Rounded, Circle, Square, Diamond, Vignette } shape = Shape::Rounded;
     Color color = Color::white();
     bool hasColor = false;  // false: the image's own colour
     std::string glyph;

@@ -26,11 +26,13 @@ public:
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
-    // Handles what happened since the last call: keys into Input (and the joystick's axes,
-    // with a gamepad's stick), the pointer into the widgets and the joystick, focus and
-    // minimising into the engine's focus and pause notifications, F11 into full screen.
-    // Call once per frame, before Engine::Frame.
+    // Handles what happened since the last call: keys, the pointer and a gamepad's stick and
+    // buttons are queued on the engine's UiInput, which hands them on when the next frame
+    // starts; focus and minimising go to the engine's focus and pause notifications, F11 to
+    // full screen. Call once per frame, before Engine::Frame.
     void PumpEvents(Engine& engine);
+    // Closed by the window manager, or the X connection is gone; either way the game was told
+    // its focus is gone, so it kept what it keeps when put in the background.
     bool closeRequested() const;
     // Out of focus or minimised: the game does not step (the engine was told it is paused).
     bool suspended() const;
@@ -64,6 +66,10 @@ struct RenderStats {
     int particles = 0;  // particles drawn
     int widgets = 0;    // screen and world-space widgets drawn
     int drawCalls = 0;
+    // GL calls that change what the next draw uses (program, vertex arrays, buffers and their
+    // contents, textures, uniforms, switches such as blending), and vertices the draws run.
+    int stateChanges = 0;
+    long long vertices = 0;
     // With `measurePasses`, how long each pass took to finish drawing.
     double worldMs = 0, uiMs = 0;
 };

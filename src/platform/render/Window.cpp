@@ -6,8 +6,10 @@
 
 #include "platform/engine/Log.h"
 #include "platform/input/Input.h"
+#include "platform/render/DisplayWatch.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/ScreenSpace.h"
+#include "platform/ui/UiInput.h"
 
 namespace {
 
@@ -37,6 +39,9 @@ std::optional<KeyCode> KeyFor(SDL_Scancode s) {
             return KeyCode::Left;
         case SDL_SCANCODE_RIGHT:
             return KeyCode::Right;
+        case SDL_SCANCODE_RETURN:
+        case SDL_SCANCODE_KP_ENTER:
+            return KeyCode::Return;
         default:
             return std::nullopt;
     }
@@ -76,11 +81,10 @@ struct Window::Impl {
     std::vector<SDL_GameController*> pads;
     bool close = false;
     bool minimised = false;
-    bool focused = true;  // until told otherwise: a display with no window manager never says
-    bool paused = false;  // what the engine was last told
-    bool mouseDown = false;
-    UiPointer pointer;
-    JoystickKeyFeed keyFeed;
+    bool focused = true;       // until told otherwise: a display with no window manager never says
+    bool paused = false;       // what the engine was last told
+    UiInput* input = nullptr;  // the engine's, which these events are queued on
+    Vector2 stick;             // the gamepad stick last queued
     uint64_t lastPresent = 0;
     double lastFrame = 0;
 
@@ -104,17 +108,14 @@ struct Window::Impl {
         paused = now;
         engine.SendApplicationPause(now);
     }
-    void ReleaseEverything() {
-        for (int k = 0; k < int(KeyCode::Count); ++k)
-            Input::SetKey(KeyCode(k), false);
-        pointer.Cancel();
-        mouseDown = false;
-    }
 };
 
 Window::Window() : impl_(std::make_unique<Impl>()) {}
 
 Window::~Window() {
+    // Without its display there is nothing left to close, and trying only reaches a dead
+    // connection.
+    if (DisplayLost()) return;
     for (auto* p : impl_->pads)
         SDL_GameControllerClose(p);
     if (impl_->gl) SDL_GL_DeleteContext(impl_->gl);
@@ -167,6 +168,7 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& o, std::string& error)
         return nullptr;
     }
     SDL_GL_MakeCurrent(w->impl_->window, w->impl_->gl);
+    WatchDisplay(w->impl_->window);
     if (epoxy_gl_version() < 33) {
         error = "the OpenGL driver offers version " + std::to_string(epoxy_gl_version() / 10) +
                 "." + std::to_string(epoxy_gl_version() % 10) + "; the game needs 3.3";
@@ -205,7 +207,8 @@ int Window::height() const {
 }
 
 const UiPointer& Window::pointer() const {
-    return impl_->pointer;
+    static const UiPointer none;
+    return impl_->input ? impl_->input->pointer() : none;
 }
 
 std::string Window::rendererName() const {
@@ -221,9 +224,16 @@ void Window::ToggleFullscreen() {
 
 void Window::PumpEvents(Engine& engine) {
     Impl& m = *impl_;
-    Input::BeginFrame();
-    Vector2 size = m.size();
-    auto screen = [&] { return LayoutScreen(engine, size.x, size.y); };
+    UiInput& in = UiInput::Of(engine);
+    m.input = &in;
+    using K = InputEvent::Kind;
+    if (DisplayLost() && !m.close) {
+        Log::Warning("the connection to the display is gone; the game keeps its progress and ends");
+        m.close = true;
+        if (m.focused) engine.SendApplicationFocus(false);
+        m.focused = false;
+        return;
+    }
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
         switch (ev.type) {
@@ -245,7 +255,7 @@ void Window::PumpEvents(Engine& engine) {
                     case SDL_WINDOWEVENT_FOCUS_LOST:
                         if (!m.focused) break;
                         // Keys released elsewhere never come back as key-ups.
-                        m.ReleaseEverything();
+                        in.Push(InputEvent::ReleaseAll());
                         m.focused = false;
                         engine.SendApplicationFocus(false);
                         m.UpdatePause(engine);
@@ -259,9 +269,6 @@ void Window::PumpEvents(Engine& engine) {
                         m.minimised = false;
                         m.UpdatePause(engine);
                         break;
-                    case SDL_WINDOWEVENT_SIZE_CHANGED:
-                        size = m.size();
-                        break;
                     default:
                         break;
                 }
@@ -270,30 +277,28 @@ void Window::PumpEvents(Engine& engine) {
             case SDL_KEYUP: {
                 if (ev.key.repeat) break;
                 bool down = ev.type == SDL_KEYDOWN;
-                if (auto k = KeyFor(ev.key.keysym.scancode)) Input::SetKey(*k, down);
+                if (auto k = KeyFor(ev.key.keysym.scancode)) in.Push(InputEvent::Key(*k, down));
                 if (down && ev.key.keysym.scancode == SDL_SCANCODE_F11) ToggleFullscreen();
                 break;
             }
             case SDL_MOUSEBUTTONDOWN:
                 if (ev.button.button != SDL_BUTTON_LEFT) break;
-                m.mouseDown = true;
-                m.pointer.Down(engine, screen(), m.ToPixels(ev.button.x, ev.button.y), size.x,
-                               size.y);
+                in.Push(InputEvent::Pointer(K::PointerDown, m.ToPixels(ev.button.x, ev.button.y)));
                 break;
             case SDL_MOUSEMOTION:
-                if (m.mouseDown) m.pointer.Move(screen(), m.ToPixels(ev.motion.x, ev.motion.y));
+                in.Push(InputEvent::Pointer(K::PointerMove, m.ToPixels(ev.motion.x, ev.motion.y)));
                 break;
             case SDL_MOUSEBUTTONUP:
-                if (ev.button.button != SDL_BUTTON_LEFT || !m.mouseDown) break;
-                m.mouseDown = false;
-                m.pointer.Up(screen(), m.ToPixels(ev.button.x, ev.button.y));
+                if (ev.button.button != SDL_BUTTON_LEFT) break;
+                in.Push(InputEvent::Pointer(K::PointerUp, m.ToPixels(ev.button.x, ev.button.y)));
                 break;
             case SDL_MOUSEWHEEL: {
                 int x, y;
                 SDL_GetMouseState(&x, &y);
-                float notches = ev.wheel.preciseY;
-                if (ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
-                m.pointer.Wheel(screen(), m.ToPixels(x, y), notches);
+                InputEvent wheel = InputEvent::Pointer(K::Wheel, m.ToPixels(x, y));
+                wheel.notches = ev.wheel.preciseY;
+                if (ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) wheel.notches = -wheel.notches;
+                in.Push(wheel);
                 break;
             }
             case SDL_CONTROLLERDEVICEADDED:
@@ -315,25 +320,30 @@ void Window::PumpEvents(Engine& engine) {
             case SDL_CONTROLLERBUTTONDOWN:
             case SDL_CONTROLLERBUTTONUP:
                 if (auto k = KeyFor(SDL_GameControllerButton(ev.cbutton.button)))
-                    Input::SetKey(*k, ev.type == SDL_CONTROLLERBUTTONDOWN);
+                    in.Push(InputEvent::Key(*k, ev.type == SDL_CONTROLLERBUTTONDOWN));
                 break;
             default:
                 break;
         }
     }
 
-    // Keys and the strongest stick share the joystick's axes.
-    Vector2 axes = KeyboardAxes();
+    // The strongest stick; queued only when it moves, so the bot's stick keeps its say.
+    Vector2 stick;
     for (auto* pad : m.pads) {
         // The stick's down is positive; the joystick's up is the world's forward.
-        Vector2 stick{StickAxis(pad, SDL_CONTROLLER_AXIS_LEFTX),
-                      -StickAxis(pad, SDL_CONTROLLER_AXIS_LEFTY)};
-        if (stick.sqrMagnitude() > axes.sqrMagnitude()) axes = stick;
+        Vector2 s{StickAxis(pad, SDL_CONTROLLER_AXIS_LEFTX),
+                  -StickAxis(pad, SDL_CONTROLLER_AXIS_LEFTY)};
+        if (s.sqrMagnitude() > stick.sqrMagnitude()) stick = s;
     }
-    m.keyFeed.Feed(engine.FindObjectOfType<VirtualJoystick>(), axes,
-                   m.pointer.joystick() != nullptr);
+    if (stick != m.stick) {
+        m.stick = stick;
+        in.Push(InputEvent::Stick(stick));
+    }
     // Game code placing widgets over the world this frame sees the screen that will be drawn.
     ScreenSpace::SetSize(m.size());
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(m.window, &ww, &wh);
+    ScreenSpace::SetDensity(ww > 0 ? m.size().x / float(ww) : 1.0f);
 }
 
 void Window::Present(int fps) {

@@ -6,9 +6,11 @@
 #include "platform/fx/Effects.h"
 #include "platform/render/Camera.h"
 #include "platform/render/RenderMath.h"
+#include "platform/ui/UiLayout.h"
 
 namespace {
 Vector2 screenSize = ScreenSpace::kReferenceSize;
+float screenDensity = 1;
 }  // namespace
 
 namespace ScreenSpace {
@@ -21,25 +23,40 @@ Vector2 Size() {
     return screenSize;
 }
 
+void SetDensity(float pixelsPerPoint) {
+    screenDensity = std::max(pixelsPerPoint, 0.1f);
+}
+
+float Density() {
+    return screenDensity;
+}
+
 Canvas* CanvasOf(const Entity& e) {
     for (const Entity* p = &e; p; p = p->transform().parentEntity())
         if (auto* c = p->GetComponent<Canvas>()) return c;
     return nullptr;
 }
 
-// Window pixels, y up, of the centre of a widget's laid-out rectangle.
-static std::optional<Vector2> WidgetCenterPixels(const Entity& widget) {
-    auto* rt = widget.GetComponent<RectTransform>();
+std::optional<Rect> DrawnRect(const Entity& widget) {
     Canvas* own = CanvasOf(widget);
-    if (!rt || !own) return std::nullopt;
-    CanvasSpace space = SpaceOf(own);
-    return space.ToPixels(rt->WorldRect(space.rect).center());
+    if (!own || !own->isActiveAndEnabled() || !own->entity().activeInHierarchy() ||
+        !widget.GetComponent<RectTransform>())
+        return std::nullopt;
+    CanvasLayout layout = LayoutCanvas(*own, screenSize.x, screenSize.y);
+    for (const UiNode& n : layout.nodes)
+        if (n.entity == &widget) return layout.space.ToPixels(n.rect);
+    return std::nullopt;
+}
+
+// Window pixels, y up, of the centre of a widget's drawn rectangle.
+static std::optional<Vector2> WidgetCenterPixels(const Entity& widget) {
+    std::optional<Rect> r = DrawnRect(widget);
+    if (!r) return std::nullopt;
+    return r->center();
 }
 
 CanvasSpace SpaceOf(const Canvas* canvas) {
-    Rect ref = Canvas::Reference(canvas);
-    float share = canvas ? canvas->minHeightShare : CanvasSpace::kMinHeightShare;
-    return CanvasSpace::For({ref.width, ref.height}, screenSize.x, screenSize.y, share);
+    return CanvasSpaceFor(canvas, screenSize.x, screenSize.y);
 }
 
 std::optional<Vector2> WorldToCanvas(Vector3 world, const Canvas* canvas) {

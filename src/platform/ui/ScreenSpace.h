@@ -15,16 +15,24 @@ inline constexpr Vector2 kReferenceSize{1080, 1920};
 // Window pixels.
 void SetSize(Vector2 pixels);
 Vector2 Size();
+// Window pixels per point: more than 1 on a high-density display.
+void SetDensity(float pixelsPerPoint);
+float Density();
 
 // The canvas at or above an entity, if any.
 Canvas* CanvasOf(const Entity& e);
 // How a canvas (null: one with the default reference) sits on the screen now.
 CanvasSpace SpaceOf(const Canvas* canvas);
 
+// Where a widget is drawn now, window pixels with y up: its laid-out rectangle with the pop of
+// its animator and its place in a scroll list. None when it is not shown on a canvas. What
+// the pointer hits, the renderer draws and the bot clicks all come from this one layout.
+std::optional<Rect> DrawnRect(const Entity& widget);
+
 // A world point through the main camera, in units of `canvas`; none without a camera or
 // behind it.
 std::optional<Vector2> WorldToCanvas(Vector3 world, const Canvas* canvas);
-// The centre of a widget's laid-out rectangle, in units of `canvas`, which may be another
+// The centre of a widget's drawn rectangle, in units of `canvas`, which may be another
 // canvas than the widget's own; none when the widget is not on a canvas.
 std::optional<Vector2> WidgetCenterOn(const Entity& widget, const Canvas* canvas);
 

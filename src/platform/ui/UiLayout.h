@@ -32,6 +32,11 @@ struct CanvasLayout {
 // Every active, enabled canvas in drawing order (sortOrder, ties in creation order) for a
 // window of width x height pixels. A canvas nested in another is laid out on its own.
 std::vector<CanvasLayout> LayoutScreen(const Engine& engine, float width, float height);
+// One canvas laid out, shown or not. Drawing, the pointer and every widget position asked of
+// ScreenSpace come from here, so what is hit is what is drawn.
+CanvasLayout LayoutCanvas(Canvas& canvas, float width, float height);
+// How a canvas (null: one with the default reference) sits in a window of width x height.
+CanvasSpace CanvasSpaceFor(const Canvas* canvas, float width, float height);
 
 // The scroll list at or above a widget, if any.
 ScrollList* ScrollListOf(Entity* widget);
@@ -52,6 +57,10 @@ struct PointerHit {
 // and enabled. A non-interactable control still catches the pointer, so nothing under it is
 // pressed through it. `pixels` are window pixels with y up.
 PointerHit HitTest(const std::vector<CanvasLayout>& screen, Vector2 pixels);
+
+// Window pixels of a line of a widget's text as drawn (the text's size, at least the least size
+// in points, shrunk with a panel's pop).
+float TextPixelsOf(const CanvasLayout& canvas, const UiNode& node, int fontSize);
 
 // True when the control can take a press now.
 bool IsPressable(const Component* control);

@@ -4,15 +4,29 @@
 
 #include "platform/ui/RectTransform.h"
 
+namespace {
+Button::Watcher& ButtonWatcher() {
+    static Button::Watcher w;
+    return w;
+}
+}  // namespace
+
+void Button::Watch(Watcher watcher) {
+    ButtonWatcher() = std::move(watcher);
+}
+
 bool Button::Click() {
     if (!interactable || !isActiveAndEnabled()) return false;
     ++clicks_;
     auto bindings = onClick;  // a handler may change the list
     auto fns = listeners;
+    Watcher watcher = ButtonWatcher();
     for (const auto& b : bindings)
-        b.Invoke();
-    for (const auto& f : fns)
+        if (b.Invoke() && watcher) watcher(*this, b.op);
+    for (const auto& f : fns) {
         f();
+        if (watcher) watcher(*this, "listener");
+    }
     return true;
 }
 
@@ -55,6 +69,8 @@ VC_REGISTER_COMPONENT(Image) {
 VC_REGISTER_COMPONENT(Button) {
     return ComponentDef<Button>("Button")
         .Field("interactable", &Button::interactable)
+        .Field("confirmKey", &Button::confirmKey)
+        .Field("backKey", &Button::backKey)
         .Field("onClick", &Button::onClick);
 }
 

@@ -24,10 +24,14 @@ public:
     float fillAmount = 1;  // 0..1, for bars
 };
 
-// Listeners are designer bindings plus callbacks that code adds.
+// Listeners are designer bindings plus callbacks that code adds. `confirmKey` and `backKey`
+// let Enter/Space (a gamepad's A) and Escape (its start or back) press it while it is the
+// topmost such button a finger could reach.
 class Button : public Component {
 public:
     bool interactable = true;
+    bool confirmKey = false;
+    bool backKey = false;
     std::vector<OpBinding> onClick;
     std::vector<std::function<void()>> listeners;
 
@@ -36,6 +40,11 @@ public:
     void AddListener(std::function<void()> fn) { listeners.push_back(std::move(fn)); }
     void RemoveAllListeners() { listeners.clear(); }
     int clickCount() const { return clicks_; }
+
+    // Told of each operation a press runs: a binding's op name, or "listener" for a callback
+    // that code added. For tests and diagnostics; one watcher at a time, none by default.
+    using Watcher = std::function<void(const Button&, const std::string& op)>;
+    static void Watch(Watcher watcher);
 
 private:
     int clicks_ = 0;

@@ -133,9 +133,11 @@ TEST_F(WindowFocusTest, KeysHeldWhenFocusGoesAreReleased) {
     key.key.keysym.scancode = SDL_SCANCODE_W;
     SDL_PushEvent(&key);
     window->PumpEvents(engine);
+    engine.RunFrames(1);  // queued input is handed on when a frame starts
     ASSERT_TRUE(Input::GetKey(KeyCode::W));
     Send(SDL_WINDOWEVENT_FOCUS_LOST);
     window->PumpEvents(engine);
+    engine.RunFrames(1);
     EXPECT_FALSE(Input::GetKey(KeyCode::W));
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/ui/ScreenSpace.h"
 #include "platform/ui/UiLayout.h"
 #include "platform/ui/Widgets.h"
 
@@ -277,6 +278,60 @@ TEST_F(HitTestFixture, WhatCannotBePressedIsLookedThroughOrBlocks) {
             EXPECT_EQ(hit.entity, &top->entity());
             EXPECT_EQ(hit.control, nullptr);
         }
+    }
+}
+
+// Where a widget is said to be drawn is where it takes the press: a popping panel and a
+// scrolled list move both alike, and the part of the unscaled rectangle the pop leaves empty
+// takes nothing.
+TEST_F(HitTestFixture, AButtonTakesThePressWhereItIsDrawn) {
+    struct Case {
+        const char* what;
+        bool inList;
+        Vector3 scale;
+        Vector2 empty;  // canvas units: inside the button's unscaled place, outside its drawing
+    };
+    const Case cases[] = {
+        {"popping in at half size", false, {0.5f, 0.5f, 1}, {550, 550}},
+        {"the second row of a scrolled list", true, {1, 1, 1}, {210, 1250}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reset();
+        Entity* canvas = MakeCanvas(0);
+        Entity* parent = canvas;
+        if (c.inList) {
+            parent = engine->CreateEntity("List", canvas);
+            auto* rt = parent->AddComponent<RectTransform>();
+            rt->anchorMin = rt->anchorMax = rt->pivot = {0, 0};
+            rt->anchoredPosition = {200, 1000};
+            rt->size = {400, 600};
+            auto* list = parent->AddComponent<ScrollList>();
+            list->rowHeight = 200;
+            list->spacing = 0;
+            list->scroll = 100;
+            MakeButton(parent, "Row0", {0, 0, 400, 200});
+        }
+        Button* b = MakeButton(parent, "Button", {200, 200, 400, 400});
+        if (c.inList) {
+            // Rows enough to scroll by.
+            MakeButton(parent, "Row2", {0, 0, 400, 200});
+            MakeButton(parent, "Row3", {0, 0, 400, 200});
+            auto* rt = b->GetComponent<RectTransform>();
+            rt->anchorMin = {0, 0};
+            rt->anchorMax = {1, 1};
+            rt->anchoredPosition = {};
+            rt->size = {};
+        }
+        b->transform().localScale = c.scale;
+        ScreenSpace::SetSize({540, 960});
+        std::optional<Rect> drawn = ScreenSpace::DrawnRect(b->entity());
+        ASSERT_TRUE(drawn);
+        screen = LayoutScreen(*engine, 540, 960);
+        EXPECT_EQ(HitTest(screen, drawn->center()).control, b);
+        EXPECT_EQ(HitTest(screen, {drawn->x + 1, drawn->y + 1}).control, b);
+        EXPECT_NE(HitTest(screen, c.empty * 0.5f).control, b);
+        ScreenSpace::SetSize(ScreenSpace::kReferenceSize);
     }
 }
 

@@ -9,7 +9,7 @@ DEB_PACKAGES := build-essential cmake pkg-config git \
   libsdl2-dev libx11-dev libepoxy-dev libstb-dev fonts-dejavu-core libbox2d-dev librecast-dev \
   libopenal-dev nlohmann-json3-dev libsqlite3-dev libcurl4-openssl-dev \
   libhowardhinnant-date-dev libfmt-dev libgtest-dev libgmock-dev libbenchmark-dev \
-  xvfb xauth clang-format \
+  xvfb xauth xdotool clang-format \
   libcpp-httplib-dev libssl-dev openssl libpqxx-dev postgresql
 # The service's device-page test drives a real browser; CI installs it too.
 BROWSER_PACKAGES := chromium

@@ -9,7 +9,7 @@ import os
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 
 GOOD = "#74eb74"
-PANEL = "#1d2333f2"
+PANEL = "#1d2333"
 CARD = "#2a3146"
 BLUE = "#3f6fd1"
 GREEN = "#3f8f4f"

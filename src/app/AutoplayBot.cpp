@@ -132,6 +132,7 @@ void AutoplayBot::PlayMenu() {
         (void)panel;
         return;
     }
+    if (hub_.Step([this](Button* b) { return Tap(b); })) return;
     Press("Canvas/StartButton");
 }
 
@@ -186,15 +187,24 @@ bool AutoplayBot::AnswerRunScreens() {
 
 void AutoplayBot::Push(float h, float v) {
     Engine* e = Engine::Current();
-    auto* stick = e ? e->FindObjectOfType<VirtualJoystick>() : nullptr;
+    if (!e) return;
+    Component* stick = stick_.get();
+    if (!stick || stick->isDestroying() || !stick->entity().activeInHierarchy())
+        stick = stick_ = e->FindObjectOfType<VirtualJoystick>();
     if (!stick) return;
     heldH_ = h, heldV_ = v;
     finger_.Stick(h, v);
 }
 
+Entity* AutoplayBot::Hero() {
+    Entity* hero = hero_.get();
+    if (!hero || hero->isDestroying() || !hero->activeInHierarchy() || !hero->CompareTag("Player"))
+        hero = hero_ = Engine::Current()->FindWithTag("Player");
+    return hero;
+}
+
 void AutoplayBot::PlayRoom() {
-    Engine* e = Engine::Current();
-    Entity* hero = e->FindWithTag("Player");
+    Entity* hero = Hero();
     if (!hero || AppManager::playerCurrentHealth <= 0) {
         Push(0, 0);
         return;
@@ -387,6 +397,7 @@ void AutoplayBot::TrackRun() {
             Log::Info("bot: skill chosen: " + gained[skillsSeen_].skillName);
     }
     if (e->activeSceneName() != "Game") return;
+    hub_.NoteRun(inRun_);
     GameManager* gm = GameManager::instance;
     // The end screen of a reported run is no new run.
     if (!inRun_ && !(gm && gm->isGameEnded()) && AppManager::isTutorialCleared &&
@@ -409,5 +420,6 @@ void AutoplayBot::TrackRun() {
     line["gold"] = AppManager::goldCoinsEarned;
     line["heroLevel"] = AppManager::playerCurrentLevel;
     line["accountLevel"] = gdm ? gdm->playerData.accountLevel + 1 : 0;
+    hub_.AddRunFields(line);
     if (onRunFinished_) onRunFinished_(line);
 }

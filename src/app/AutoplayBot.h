@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/AutoplayBotFinger.h"
+#include "app/AutoplayHub.h"
 #include "app/AutoplayTalk.h"
 #include "platform/engine/Engine.h"
 #include "platform/json/Json.h"
@@ -49,6 +50,7 @@ private:
     Entity* BlockedTarget(Vector3 heroPosition, const std::vector<Entity*>& enemies) const;
     void WalkTo(Entity& hero, Vector3 target);
     void Push(float h, float v);
+    Entity* Hero();
     void TrackRun();
     bool Press(const std::string& path);
     bool PressLabel(Entity* root, const std::string& label);
@@ -70,4 +72,8 @@ private:
     float heldH_ = 0, heldV_ = 0;
     BotFinger finger_;
     AutoplayTalk talk_;
+    AutoplayHub hub_;  // spending between runs
+    // Held for the scene rather than looked for every frame; looked for again once gone.
+    Ref<Entity> hero_;
+    Ref<Component> stick_;
 };

@@ -30,6 +30,7 @@ GameApp::~GameApp() {
     engine_.reset();
     window_.reset();
     Services::Reset();
+    if (logFile_) Log::RemoveSink(logFile_);
 }
 
 namespace {
@@ -195,6 +196,11 @@ bool GameApp::Setup(std::string& error) {
     if (!lock_) return false;
     auto store = OpenSqliteSettingsStore(StorePathIn(*dir), error);
     if (!store) return false;
+    if (!logFile_) {
+        logFile_ = FileLogSink::Open(*dir + "/vialcaster.log", error);
+        if (!logFile_) return false;
+        Log::AddSink(logFile_);
+    }
     const bool fixedClock = (cl_.headless || cl_.screenshot) && FixedClockSuits(*store);
     Services::SetStore(std::move(store));
     InstallConfiguredSdks();
@@ -341,7 +347,9 @@ int GameApp::RunWindowed() {
 }
 
 int GameApp::Run() {
-    auto console = std::make_shared<ConsoleLogSink>();
+    // The console is for what needs a look; the log file keeps the whole story.
+    auto console =
+        std::make_shared<ConsoleLogSink>(cl_.verbose ? LogLevel::Info : LogLevel::Warning);
     Log::AddSink(console);
     std::string error;
     int code = 0;

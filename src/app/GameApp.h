@@ -39,4 +39,5 @@ private:
     std::unique_ptr<DataDirLock> lock_;  // released last, after the store has closed
     std::unique_ptr<Window> window_;     // outlives the engine, whose renderer draws into it
     std::unique_ptr<Engine> engine_;
+    std::shared_ptr<ILogSink> logFile_;  // vialcaster.log in the data directory
 };

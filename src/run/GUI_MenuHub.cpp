@@ -20,6 +20,20 @@ void GUI_MenuPages::Start() {
     std::string asked = Services::Setting("hub.openPage", "").get<std::string>();
     if (current_ < 0) DoOpenPage(startPage);
     if (!asked.empty()) DoOpenPageByName(asked);
+    Json press = Services::Setting("hub.press", Json::array());
+    if (press.is_array())
+        for (const auto& p : press)
+            if (p.is_string()) pressAtStart_.push_back(p.get<std::string>());
+}
+
+void GUI_MenuPages::Update() {
+    // One press a frame, so each opens on what the one before showed. Only for pictures of a
+    // page's dialogs; play goes through the pointer.
+    if (pressed_ >= pressAtStart_.size()) return;
+    const std::string& path = pressAtStart_[pressed_++];
+    Entity* e = engine().Find(path);
+    Button* b = e ? e->GetComponent<Button>() : nullptr;
+    if (!b || !b->Click()) Log::Warning("hub.press found no button to press = " + path);
 }
 
 void GUI_MenuPages::DoOpenPage(int index) {

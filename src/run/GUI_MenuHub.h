@@ -31,6 +31,7 @@ public:
     int startPage = 0;
 
     void Start() override;
+    void Update() override;
     void DoOpenPage(int index);
     // A page by its name; unknown names leave the page as it is and log a warning.
     void DoOpenPageByName(std::string name);
@@ -38,6 +39,8 @@ public:
 
 private:
     int current_ = -1;
+    std::vector<std::string> pressAtStart_;  // buttons a screenshot asks to have pressed
+    size_t pressed_ = 0;
 };
 
 // Developer widgets: gone from a player's build.

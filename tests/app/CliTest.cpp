@@ -73,14 +73,23 @@ TEST(Cli, HeadlessBootOnAFreshDirectoryOpensTheGameAndStoresTheRecord) {
     TempDir dir;
     Result r = RunGame("--headless --seed 4 --max-game-seconds 3 --data-dir " + dir.path());
     EXPECT_EQ(r.code, 0) << r.out;
-    EXPECT_NE(r.out.find("scene opened: Game"), std::string::npos) << r.out;
+    // Plain lines go to the log file only; the console stays for warnings and errors.
+    EXPECT_EQ(r.out.find("scene opened"), std::string::npos) << r.out;
+    std::string log;
+    {
+        std::ifstream in(dir.path() + "/vialcaster.log");
+        log.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    EXPECT_NE(log.find(" info scene opened: Game"), std::string::npos) << log;
     Result dump = RunGame("store dump --data-dir " + dir.path());
     EXPECT_EQ(dump.code, 0);
     EXPECT_NE(dump.out.find("\"playersavedata\":"), std::string::npos) << dump.out;
     EXPECT_EQ(
         RunGame("store set istutorialcleared true --type string --data-dir " + dir.path()).code, 0);
-    r = RunGame("--headless --max-game-seconds 3 --data-dir " + dir.path());
+    r = RunGame("--headless --verbose --max-game-seconds 3 --data-dir " + dir.path());
     EXPECT_NE(r.out.find("scene opened: Menu"), std::string::npos) << r.out;
+    std::ifstream previous(dir.path() + "/vialcaster.log.1");
+    EXPECT_TRUE(previous.good()) << "the first session's log is kept beside the new one";
 }
 
 // A usage error of the store tool touches nothing and names the program like other errors.
@@ -104,8 +113,8 @@ TEST(Cli, AStoreUsageErrorLeavesTheDataDirectoryAlone) {
 TEST(Cli, AGameOrMenuSceneOpenedDirectlyHasTheBootsData) {
     for (const char* scene : {"Game", "Menu"}) {
         TempDir dir;
-        Result r = RunGame(std::string("--headless --max-game-seconds 4 --scene ") + scene +
-                           " --data-dir " + dir.path());
+        Result r = RunGame(std::string("--headless --verbose --max-game-seconds 4 --scene ") +
+                           scene + " --data-dir " + dir.path());
         EXPECT_EQ(r.code, 0) << r.out;
         EXPECT_NE(r.out.find(std::string("scene opened: ") + scene), std::string::npos) << r.out;
         EXPECT_EQ(r.out.find("no room could be chosen"), std::string::npos) << r.out;
@@ -122,7 +131,7 @@ TEST(Cli, AHeadlessRunOnAPlayersStoreKeepsTheirEnergyAndDates) {
     ASSERT_EQ(RunGame("store set istutorialcleared true --type string" + data).code, 0);
     ASSERT_EQ(RunGame("store set energy 83 --type int" + data).code, 0);
     ASSERT_EQ(RunGame("store set lastenergytime " + later + " --type string" + data).code, 0);
-    Result r = RunGame("--headless --max-game-seconds 3" + data);
+    Result r = RunGame("--headless --verbose --max-game-seconds 3" + data);
     ASSERT_NE(r.out.find("scene opened: Menu"), std::string::npos) << r.out;
     EXPECT_GE(std::stoi(RunGame("store get energy" + data).out), 83);
     EXPECT_GE(RunGame("store get lastenergytime" + data).out, later);

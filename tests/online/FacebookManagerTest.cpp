@@ -223,3 +223,33 @@ TEST_F(FacebookManagerTest, ResumingSendsTheAppActivationAgain) {
     engine->SendApplicationPause(false);
     EXPECT_EQ(Services::social().activations(), before + 1);
 }
+
+TEST_F(FacebookManagerTest, WorldProgressEventsGoOnlyToLoggedInPlayers) {
+    auto progression = [] {
+        std::vector<std::string> out;
+        for (const auto& e : Analytics::events())
+            if (e.category == "progression")
+                out.push_back(e.fields["status"].get<std::string>() + " " +
+                              e.fields["progression"].get<std::string>());
+        return out;
+    };
+    for (bool loggedIn : {true, false}) {
+        SCOPED_TRACE(loggedIn ? "logged in" : "not logged in");
+        StartLoggedOut(777, loggedIn ? "OK" : "No");
+        ASSERT_TRUE(BootOnline());
+        ASSERT_EQ(fb()->isLoggedIn(), loggedIn);
+        AppManager::selectedWorldIndex = 1;
+        AppManager::currentLevelRoomIndex = 0;
+        engine->LoadSceneNow("Game");
+        engine->RunFrames(2);
+        GameManager::instance->DoShowGameOver();
+        GameManager::instance->DoQuitGame();
+        engine->RunFrames(2);
+        const std::vector<std::string> expected = {"Start world1", "Fail world1",
+                                                   "Undefined world1"};
+        EXPECT_EQ(progression(), loggedIn ? expected : std::vector<std::string>());
+        engine.reset();
+        Services::Reset();
+        service.reset();
+    }
+}

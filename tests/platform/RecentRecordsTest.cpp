@@ -72,6 +72,13 @@ TEST_F(RecentRecordsTest, EveryRecordListKeepsOnlyItsNewestEntries) {
          },
          [&] { return Analytics::events().size(); },
          [&](size_t i) { return Analytics::events()[i].fields["placement"].get<std::string>(); }},
+        {"progression events",
+         [&](int n) {
+             Analytics::Initialize();
+             Analytics::AddProgressionEvent(ProgressionStatus::Start, std::to_string(n));
+         },
+         [&] { return Analytics::events().size(); },
+         [&](size_t i) { return Analytics::events()[i].fields["progression"].get<std::string>(); }},
         {"ad calls", [&](int n) { ads.ShowBanner(std::to_string(n)); },
          [&] { return ads.calls().size(); },
          [&](size_t i) { return ads.calls()[i].substr(std::string("ShowBanner ").size()); }},

@@ -211,6 +211,7 @@ TEST_F(RoomFlowTest, CameraFollowsTheHeroWithinItsLimits) {
     EnterRoom(1);
     Entity* cam = engine->FindWithTag("MainCamera");
     auto* lc = cam->GetComponent<LevelCamera>();
+    lc->frameFight = false;  // the plain follow, without the framing for the screen's shape
     lc->positionOffset = {0, 8, -7.5f};
     lc->minX = -2;
     lc->maxX = 2;

@@ -3,7 +3,9 @@
 #include <cfloat>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 std::string ReadContext::PathString() const {
     std::string s;
@@ -142,14 +144,39 @@ bool Codec<Color>::Read(Color& c, const Json& j, ReadContext& ctx) {
 
 namespace json_text {
 
+namespace {
+
+// Whether any of the 8 bytes in `w` is below 0x20, at or above 0x7f, '"' or '\\'.
+bool NeedsCare(uint64_t w) {
+    constexpr uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+    auto below = [&](uint64_t x, uint8_t n) { return (x - ones * n) & ~x & highs; };
+    auto equal = [&](uint64_t x, uint8_t c) { return below(x ^ (ones * c), 1); };
+    return ((w & highs) | below(w, 0x20) | equal(w, 0x7f) | equal(w, '"') | equal(w, '\\')) != 0;
+}
+
+bool Plain(const std::string& s) {
+    const char* p = s.data();
+    size_t n = s.size(), i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        if (NeedsCare(w)) return false;
+    }
+    for (; i < n; ++i) {
+        unsigned char c = static_cast<unsigned char>(p[i]);
+        if (c < 0x20 || c >= 0x7f || c == '"' || c == '\\') return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 void AppendString(std::string& out, const std::string& s) {
     // Plain printable ASCII is written as it is; anything the printer would escape or check
     // (quotes, backslashes, control bytes, UTF-8) goes through the printer itself.
-    for (unsigned char c : s) {
-        if (c < 0x20 || c >= 0x7f || c == '"' || c == '\\') {
-            out += Json(s).dump();
-            return;
-        }
+    if (!Plain(s)) {
+        out += Json(s).dump();
+        return;
     }
     out += '"';
     out += s;

@@ -13,6 +13,7 @@
 //       return t;
 //   }
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cfloat>
@@ -225,8 +226,7 @@ public:
             if (textFrom_[k] == kSkip) continue;
             if (!first) out += ',';
             first = false;
-            json_text::AppendString(out, fields_[k].name);
-            out += ':';
+            out += keyText_[k];
             fields_[textFrom_[k]].writeText(obj, out);
         }
         out += '}';
@@ -286,12 +286,16 @@ private:
             textFrom_[k] = kSkip;
         }
         index_[f.name] = k;
+        std::string key;
+        json_text::AppendString(key, f.name);
+        keyText_.push_back(key + ':');
         fields_.push_back(std::move(f));
     }
 
     static constexpr size_t kSkip = static_cast<size_t>(-1);
     std::vector<FieldDef> fields_;
-    std::vector<size_t> textFrom_;  // per place: the field whose value is written there
+    std::vector<size_t> textFrom_;      // per place: the field whose value is written there
+    std::vector<std::string> keyText_;  // per place: "name":
     std::unordered_map<std::string, size_t> index_;
 };
 
@@ -561,7 +565,11 @@ void WriteJsonText(const T& v, std::string& out) {
 
 template <class T>
 std::string WriteToJsonText(const T& obj) {
+    // Room for about what the last record of this type took, so a big one is not regrown.
+    static thread_local size_t expected = 256;
     std::string out;
+    out.reserve(expected);
     T::Fields().WriteText(obj, out);
+    expected = std::max<size_t>(256, out.size() + out.size() / 8);
     return out;
 }

@@ -65,7 +65,7 @@ public:
         if (x0 > x1) x0 = x1 = z0 = z1 = 0;
         // A crowd spread far apart gets coarser cells rather than a huge empty grid.
         cell_ = std::max(cell, 1e-3f);
-        const float most = static_cast<float>(4 * n + 16);
+        const float most = static_cast<float>(32 * n + 64);
         while ((std::floor((x1 - x0) / cell_) + 1) * (std::floor((z1 - z0) / cell_) + 1) > most)
             cell_ *= 2;
         x0_ = x0;
@@ -184,7 +184,7 @@ void Separate(std::vector<Body>& bodies, float maxRadius) {
     for (int pass = 0; pass < kSeparationPasses; ++pass) {
         for (size_t i = 0; i < bodies.size(); ++i)
             at[i] = *bodies[i].pos;
-        Neighbours near(at, 2 * maxRadius);
+        Neighbours near(at, maxRadius);
         std::fill(push.begin(), push.end(), Vector3{});
         bool any = false;
         for (size_t i = 0; i < bodies.size(); ++i) {
@@ -608,7 +608,7 @@ void NavigationSystem::Step(float dt) {
         at.push_back(s.candidate);
         maxRadius = std::max(maxRadius, bodies.back().r);
     }
-    Neighbours near(at, 2 * maxRadius + 0.5f);
+    Neighbours near(at, maxRadius);
     std::vector<Share> shares;
     for (size_t bi = 0, li = 0; li < live.size(); ++li) {
         PathAgent* a = live[li];

@@ -152,6 +152,10 @@ float LocalAdsSdk::videoSecondsLeft() const {
     return static_cast<float>(std::max(0.0, core_->endsAt - Now()));
 }
 
+float LocalAdsSdk::videoSecondsTotal() const {
+    return core_->videoSeconds;
+}
+
 bool LocalAdsSdk::bannerShown() const {
     return core_->bannerShown;
 }

@@ -40,8 +40,9 @@ void Analytics::AddAdEvent(AdAction action, AdType type, const std::string& adSd
 
 void Analytics::AddProgressionEvent(ProgressionStatus status, const std::string& progression) {
     if (!S().initialized) return;
-    S().events.push_back(
-        {"progression", {{"status", EnumName(status)}, {"progression", progression}}});
+    PushRecent(S().events,
+               AnalyticsEvent{"progression",
+                              {{"status", EnumName(status)}, {"progression", progression}}});
 }
 
 void Analytics::SetCustomId(const std::string& id) {

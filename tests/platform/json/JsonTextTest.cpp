@@ -147,6 +147,23 @@ TEST(JsonTextTest, TextMatchesTheTreeForEveryKindOfValue) {
     }
 }
 
+// Long strings are checked several bytes at a time: a byte that needs escaping must be seen
+// wherever it sits.
+TEST(JsonTextTest, ABytePrintedSpeciallyIsSeenAtAnyPlaceInAString) {
+    const std::string specials[] = {"\"",   "\\",       "\n",  "\x1f", std::string(1, '\0'),
+                                    "\x7f", "\xc3\xa9", "\xff"};
+    for (const std::string& special : specials) {
+        for (size_t at = 0; at < 20; ++at) {
+            Record r;
+            r.inner = {{std::string(at, 'a') + special + std::string(19 - at, 'b'), 0}};
+            EXPECT_EQ(Printed([&] { return WriteToJsonText(r); }),
+                      Printed([&] { return Record::Fields().Write(r).dump(); }))
+                << "byte " << static_cast<int>(static_cast<unsigned char>(special[0])) << " at "
+                << at;
+        }
+    }
+}
+
 TEST(JsonTextTest, APlayerRecordWithManyPiecesReadsBackTheSame) {
     PlayerData pd;
     pd.playerName = "H\xc3\xa9ro";

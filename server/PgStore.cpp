@@ -19,7 +19,7 @@ CREATE TABLE IF NOT EXISTS accounts(
   created_at BIGINT NOT NULL DEFAULT extract(epoch FROM now())::BIGINT);
 CREATE TABLE IF NOT EXISTS scores(
   world TEXT NOT NULL, account_id BIGINT NOT NULL, fastest DOUBLE PRECISION NOT NULL,
-  set_at BIGINT NOT NULL, PRIMARY KEY(world, account_id));
+  set_at BIGINT NOT NULL, PRIMARY KEY(world, account_id) INCLUDE (fastest, set_at));
 CREATE INDEX IF NOT EXISTS scores_top ON scores(world, fastest, set_at);
 CREATE TABLE IF NOT EXISTS provider_users(
   id BIGSERIAL PRIMARY KEY, name TEXT NOT NULL UNIQUE, salt TEXT NOT NULL, hash TEXT NOT NULL,
@@ -89,36 +89,24 @@ public:
     }
 
     AccountState login(const LoginInput& in) override {
-        return tx([&](pqxx::transaction_base& w) {
-            AccountState st;
-            st.socialId = in.socialId;
-            bool keepFirstSave = !in.saveData.empty();
-            auto inserted = w.exec_params(
-                "INSERT INTO accounts(social_id, username, device, app_version, save_data,"
-                " save_device_id) VALUES($1,$2,$3,$4,NULLIF($5,''),$6)"
-                " ON CONFLICT (social_id) DO NOTHING RETURNING id",
-                in.socialId, in.username, in.device, in.appVersion, in.saveData,
-                keepFirstSave ? in.deviceId : std::string());
-            if (!inserted.empty()) {
-                st.id = inserted[0][0].as<int64_t>();
-                return st;
-            }
-            auto r = w.exec_params(
-                "SELECT id, save_data, save_device_id FROM accounts WHERE social_id=$1 FOR UPDATE",
-                in.socialId);
-            st.id = r[0][0].as<int64_t>();
-            st.hasSave = !r[0][1].is_null();
-            st.saveData = textOf(r[0][1]);
-            st.saveDeviceId = textOf(r[0][2]);
-            keepFirstSave = !st.hasSave && !in.saveData.empty();
-            w.exec_params(
-                "UPDATE accounts SET username=$1, device=$2, app_version=$3,"
-                " save_data=CASE WHEN $4 THEN $5 ELSE save_data END,"
-                " save_device_id=CASE WHEN $4 THEN $6 ELSE save_device_id END WHERE id=$7",
-                in.username, in.device, in.appVersion, keepFirstSave, in.saveData, in.deviceId,
-                st.id);
-            return st;
-        });
+        // One statement each way; the second pass covers a first login of the
+        // same account racing in through another process.
+        for (int pass = 0; pass < 2; ++pass) {
+            auto r = run([&](pqxx::transaction_base& w) {
+                return w.exec_prepared("login_existing", in.socialId, in.username, in.device,
+                                       in.appVersion, in.saveData, in.deviceId);
+            });
+            if (!r.empty())
+                return {r[0][0].as<int64_t>(), in.socialId, !r[0][1].is_null(), textOf(r[0][1]),
+                        textOf(r[0][2])};
+            r = run([&](pqxx::transaction_base& w) {
+                return w.exec_prepared("login_new", in.socialId, in.username, in.device,
+                                       in.appVersion, in.saveData,
+                                       in.saveData.empty() ? std::string() : in.deviceId);
+            });
+            if (!r.empty()) return {r[0][0].as<int64_t>(), in.socialId, false, "", ""};
+        }
+        throw std::runtime_error("the account of a login could neither be found nor made");
     }
 
     std::optional<AccountState> account(int64_t id) override {
@@ -349,6 +337,19 @@ private:
     std::unique_ptr<pqxx::connection> connect() {
         auto c = std::make_unique<pqxx::connection>(url_);
         // The hot statements are planned once per connection.
+        // The outer SELECT reads the row as it was, before the update beside it.
+        c->prepare("login_existing",
+                   "WITH old AS (SELECT id, save_data, save_device_id FROM accounts"
+                   " WHERE social_id=$1 FOR UPDATE),"
+                   " upd AS (UPDATE accounts a SET username=$2, device=$3, app_version=$4,"
+                   " save_data=COALESCE(a.save_data, NULLIF($5, '')),"
+                   " save_device_id=CASE WHEN a.save_data IS NULL AND $5 <> '' THEN $6"
+                   " ELSE a.save_device_id END FROM old WHERE a.id=old.id)"
+                   " SELECT id, save_data, save_device_id FROM old");
+        c->prepare("login_new",
+                   "INSERT INTO accounts(social_id, username, device, app_version, save_data,"
+                   " save_device_id) VALUES($1,$2,$3,$4,NULLIF($5,''),$6)"
+                   " ON CONFLICT (social_id) DO NOTHING RETURNING id");
         c->prepare("account",
                    "SELECT social_id, save_data, save_device_id FROM accounts WHERE id=$1");
         c->prepare(

@@ -2,10 +2,12 @@
 // worker threads read at once while SQLite serialises the writes.
 #include <sqlite3.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <type_traits>
 #include <unordered_map>
 #include <vector>
@@ -60,7 +62,11 @@ public:
             throw std::runtime_error("sqlite: cannot open " + path + ": " + msg);
         }
         sqlite3_busy_timeout(db_, 10000);
+        // Records of 10-20 KB fit in fewer overflow pages (takes effect on a new file).
+        exec("PRAGMA page_size=16384");
         exec("PRAGMA journal_mode=WAL");
+        // Checkpoints run on the store's own thread, not inside a client's write.
+        exec("PRAGMA wal_autocheckpoint=0");
         // In WAL mode NORMAL never corrupts the file; a power cut may lose the
         // last moments of writes, which the next save upload replaces anyway.
         exec("PRAGMA synchronous=NORMAL");
@@ -140,8 +146,20 @@ private:
 class SqliteStore final : public Store {
 public:
     explicit SqliteStore(std::string path) : path_(std::move(path)) {
-        Conn first(path_);
-        first.exec(kSchema);
+        {
+            Conn first(path_);
+            first.exec(kSchema);
+        }
+        auto conn = std::make_shared<Conn>(path_);
+        checkpointer_ = std::thread([this, conn] { checkpointLoop(*conn); });
+    }
+    ~SqliteStore() override {
+        {
+            std::lock_guard lock(stopMutex_);
+            stopping_ = true;
+        }
+        stopped_.notify_all();
+        checkpointer_.join();
     }
 
     AccountState login(const LoginInput& in) override {
@@ -450,7 +468,24 @@ private:
         }
     }
 
+    // A passive checkpoint copies what it can without blocking writers; a
+    // truncating one now and then keeps the log from growing without end.
+    void checkpointLoop(Conn& conn) {
+        std::unique_lock lock(stopMutex_);
+        for (int round = 1;
+             !stopped_.wait_for(lock, std::chrono::milliseconds(500), [this] { return stopping_; });
+             ++round) {
+            int mode = round % 20 == 0 ? SQLITE_CHECKPOINT_TRUNCATE : SQLITE_CHECKPOINT_PASSIVE;
+            sqlite3_wal_checkpoint_v2(conn.db(), nullptr, mode, nullptr, nullptr);
+        }
+        sqlite3_wal_checkpoint_v2(conn.db(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    }
+
     std::string path_;
+    std::thread checkpointer_;
+    std::mutex stopMutex_;
+    std::condition_variable stopped_;
+    bool stopping_ = false;
     std::mutex mutex_, writeMutex_;
     std::vector<std::unique_ptr<Conn>> idle_;
 };

@@ -88,17 +88,20 @@ def run_chain(chain, args, costs):
         before = None
         for trial in range(args.trials):
             label = f"chain {chain} trial {trial + 1}"
-            game = subprocess.Popen(
-                [args.binary, "--headless", "--autoplay", "--seed", str(rng.randrange(1, 10**6)),
-                 "--data-dir", data],
-                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            time.sleep(rng.uniform(args.min_seconds, args.max_seconds))
-            ended = game.poll()
-            game.send_signal(signal.SIGKILL)
-            game.wait()
-            if ended is not None and ended != 0:
-                failures.append(f"{label}: the game exited with {ended} before the kill")
-                continue
+            with tempfile.TemporaryFile() as log:
+                game = subprocess.Popen(
+                    [args.binary, "--headless", "--autoplay", "--seed",
+                     str(rng.randrange(1, 10**6)), "--data-dir", data],
+                    stdout=subprocess.DEVNULL, stderr=log)
+                time.sleep(rng.uniform(args.min_seconds, args.max_seconds))
+                ended = game.poll()
+                game.send_signal(signal.SIGKILL)
+                game.wait()
+                if ended is not None and ended != 0:
+                    log.seek(0)
+                    last = (log.read().decode(errors="replace").strip().splitlines() or [""])[-1]
+                    failures.append(f"{label}: the game exited with {ended} before the kill: {last}")
+                    continue
             if not os.path.exists(store):
                 continue  # killed before the store was made
             try:

@@ -12,6 +12,7 @@ import os
 ROOT = os.path.join(os.path.dirname(__file__), "..", "assets")
 SHOT_LAYER = 12
 HITBOX_LAYER = 13  # enemy projectiles ignore it: attack boxes never eat shots
+GARDENER_RANGE = 2.0
 # Bodies and charge boxes hurt by touch only once the game has contact damage for enemies.
 CONTACT_DAMAGE = os.path.exists(os.path.join(os.path.dirname(__file__), "..", "src", "enemies", "Obstacle.h"))
 
@@ -343,20 +344,22 @@ def main():
     # ---- bosses ----
     # A boss stays in Attacking while its sequence runs, so each attackInterval is longer than
     # its longest sequence: otherwise a second attack would start on top of the first.
-    # Gardener: a big dark-green box; two swipes and a charge across the room.
+    # Gardener: a big dark-green box; two swipes and a charge across the room. It stops
+    # GARDENER_RANGE from the hero's centre: the swipes reach 2.1 ahead and the ram 1.9, past
+    # the near side of a hero standing there (its radius is 0.45).
     enemy("boss_gardener", "Gardener", {"shape": "Box", "size": [1.8, 2.4, 1.8]}, "#2e6b2e", "#ffe040", 2.4, 0.9,
           0.8,
           [ai("EnemyAI_Basic_Gardener", 120, 40, 1.2, random_start=False, boss=True),
            health("Gardener", 40000, boss=True, chest_id="weapon_thornwand"),
            {"type": "Boss_Gardener_Attack", "attackInterval": 3.0, "damageType": "Percent", "attackDamage": 24,
-            "attackRange": 2.6, "attack3ChargeDuration": 1.2,
+            "attackRange": GARDENER_RANGE, "attack3ChargeDuration": 1.2,
             "attacks": [boss_entry(0.8, 0.4, colliders=["#SwipeLeft"]),
                         boss_entry(0.8, 0.4, colliders=["#SwipeRight"]),
                         boss_entry(1.0, 0.4, colliders=["#Ram"])]}]
-          + walker_agent(1.8, 2.6, 0.9),
+          + walker_agent(1.8, GARDENER_RANGE, 0.9),
           children=[hitbox("SwipeLeft", [-0.8, 1.0, 1.3], [1.8, 1.6, 1.6], contact=True),
                     hitbox("SwipeRight", [0.8, 1.0, 1.3], [1.8, 1.6, 1.6], contact=True),
-                    hitbox("Ram", [0, 1.0, 1.0], [2.0, 2.0, 1.0], contact=True)],
+                    hitbox("Ram", [0, 1.0, 1.1], [2.0, 2.0, 1.6], contact=True)],
           boss=True, tell_color="#ffe040")
     # Buddy: a huge round orange blob that never walks and fills the room with shots.
     enemy("boss_buddy", "Buddy", {"shape": "Sphere", "size": [2.4, 2.2, 2.4]}, "#e07b2a", "#ffffff", 2.2, 1.2,

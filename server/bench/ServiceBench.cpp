@@ -191,7 +191,7 @@ void fillScores(const std::string& backend, const std::string& target) {
     openStore(target);  // makes the schema
     const char* sql =
         "INSERT INTO scores(world, account_id, fastest, set_at) SELECT w.name, g.i,"
-        " 60 + (g.i::bigint * 7919 % 100000) / 100.0, g.i FROM %s CROSS JOIN %s";
+        " 60 + (CAST(g.i AS BIGINT) * 7919 % 100000) / 100.0, g.i FROM %s CROSS JOIN %s";
     char text[512];
     if (backend == "postgres") {
         std::snprintf(text, sizeof text, sql, "generate_series(1, 500000) AS g(i)",

@@ -173,6 +173,10 @@ Reply Client::postRaw(const std::string& path, const std::string& body, const st
     return toReply(cli_->Post(path.c_str(), headersFor(bearer), body, type.c_str()));
 }
 
+Reply Client::postMultipart(const std::string& path, const httplib::MultipartFormDataItems& items) {
+    return toReply(cli_->Post(path.c_str(), items));
+}
+
 Reply Client::get(const std::string& path, const std::string& bearer) {
     return toReply(cli_->Get(path.c_str(), headersFor(bearer)));
 }

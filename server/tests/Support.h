@@ -55,6 +55,8 @@ public:
     Reply postRaw(const std::string& path, const std::string& body, const std::string& type,
                   const std::string& bearer = "");
     Reply get(const std::string& path, const std::string& bearer = "");
+    // A multipart/form-data POST as a browser sends a form with a file in it.
+    Reply postMultipart(const std::string& path, const httplib::MultipartFormDataItems& items);
 
 private:
     std::unique_ptr<httplib::SSLClient> cli_;

@@ -175,8 +175,7 @@ bool AutoplayBot::AnswerRunScreens() {
                     bestRank = rank;
                 }
             }
-            if (best >= 0 && Tap(choice->skills[best]->GetComponent<Button>()))
-                Log::Info("bot: skill chosen: " + choice->skills[best]->currentSkill.skillName);
+            if (best >= 0) Tap(choice->skills[best]->GetComponent<Button>());
             return true;
         }
     }
@@ -380,6 +379,13 @@ void AutoplayBot::Steer(Entity& hero) {
 
 void AutoplayBot::TrackRun() {
     Engine* e = Engine::Current();
+    // A skill is named once the hero has it, a frame or two after the tap.
+    if (GameDataManager* gdm = GameDataManager::instance; gdm && gdm->levelSkillData) {
+        const auto& gained = gdm->levelSkillData->gainedSkills;
+        if (gained.size() < skillsSeen_) skillsSeen_ = 0;  // a new run
+        for (; skillsSeen_ < gained.size(); ++skillsSeen_)
+            Log::Info("bot: skill chosen: " + gained[skillsSeen_].skillName);
+    }
     if (e->activeSceneName() != "Game") return;
     GameManager* gm = GameManager::instance;
     // The end screen of a reported run is no new run.

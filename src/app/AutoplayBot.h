@@ -60,6 +60,7 @@ private:
     int finishedRuns_ = 0;
     bool inRun_ = false;
     bool runReported_ = false;
+    size_t skillsSeen_ = 0;  // of the hero's gained skills, already named in the log
     int framesSinceAction_ = 0;
     Vector3 lastPosition_;
     float stuckSeconds_ = 0;

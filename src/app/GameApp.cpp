@@ -196,12 +196,12 @@ bool GameApp::Setup(std::string& error) {
     if (!lock_) return false;
     auto store = OpenSqliteSettingsStore(StorePathIn(*dir), error);
     if (!store) return false;
+    const bool fixedClock = (cl_.headless || cl_.screenshot) && FixedClockSuits(*store);
     if (!logFile_) {
         logFile_ = FileLogSink::Open(*dir + "/vialcaster.log", error);
         if (!logFile_) return false;
         Log::AddSink(logFile_);
     }
-    const bool fixedClock = (cl_.headless || cl_.screenshot) && FixedClockSuits(*store);
     Services::SetStore(std::move(store));
     InstallConfiguredSdks();
 

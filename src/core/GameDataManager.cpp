@@ -274,8 +274,9 @@ bool GameDataManager::DoUpgradeTargetPassiveBuff(const std::string& targetSkillI
         else if (id == "moreloot")
             AppManager::passiveBuffMoreLuckChance += per;
     }
-    PlaySFX("SFX_BUFF");
+    // Saved before the sound tells the player it happened.
     DoSavePlayerDataToLocal();
+    PlaySFX("SFX_BUFF");
     return true;
 }
 

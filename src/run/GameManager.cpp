@@ -126,7 +126,8 @@ void GameManager::DoShowVictory() {
 void GameManager::DoSubmitClearTime() {
     FacebookManager* fb = FacebookManager::instance;
     // Only a web login has an account the service would credit; nobody else sends anything.
-    if (!fb || !fb->isLoggedIn() || !APIManager::instance) return;
+    if (!fb || !fb->isLoggedIn() || !APIManager::instance || !APIManager::instance->hasSession())
+        return;
     auto world = static_cast<WorldName>(AppManager::selectedWorldIndex + 1);
     float seconds = static_cast<float>(
         std::round(static_cast<double>(AppManager::worldDurationElapsed) * 10.0) / 10.0);

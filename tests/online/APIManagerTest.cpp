@@ -197,3 +197,22 @@ TEST_F(APIManagerTest, WithoutAServiceNothingIsSent) {
     EXPECT_EQ(WebClient::Current()->inFlight(), 0u);
     EXPECT_TRUE(server->received().empty());
 }
+
+TEST_F(APIManagerTest, BasicDataAnswersEvenAfterAFailureAndImagesFailQuietly) {
+    server->http().Get("/vialcaster/mobile_api/GetBasicData.php",
+                       [](const httplib::Request&, httplib::Response& res) {
+                           res.status = 500;
+                           res.set_content("down for repairs", "text/plain");
+                       });
+    std::string basic;
+    api->DoGetBasicData([&](const std::string& body) { basic = body; });
+    bool imageTold = false;
+    api->DoLoadImageURL("https://" + server->host() + "/vialcaster/mobile_api/GetBasicData.php",
+                        [&](std::shared_ptr<const WebImage>) { imageTold = true; });
+    ASSERT_TRUE(PumpUntil(
+        *engine, [&] { return WebClient::Current()->inFlight() == 0 && !basic.empty(); }, 5));
+    EXPECT_EQ(basic, "down for repairs");
+    EXPECT_FALSE(imageTold);
+    EXPECT_TRUE(
+        log->Contains(LogLevel::Warning, "APIManager LoadImageIntoTexture2d error: HTTP 500"));
+}

@@ -54,7 +54,7 @@ TEST_F(FacebookManagerTest, TheBootLoginShowsTheCodeThenLogsInWithFriendsInOrder
     EXPECT_NE(body.find("ABCD-EFGH"), std::string::npos) << body;
     EXPECT_NE(body.find("https://" + service->server.host() + "/vialcaster/social/device"),
               std::string::npos);
-    ASSERT_TRUE(PressDialogButton("Open page"));
+    ASSERT_TRUE(TapDialogButton(*engine, "Open page"));
     ASSERT_EQ(EffectsSystem::Get()->records().urls.size(), 1u);
     EXPECT_EQ(
         EffectsSystem::Get()->records().urls[0],
@@ -91,7 +91,7 @@ TEST_F(FacebookManagerTest, CancellingTheCodeGoesOnWithTheLocalRecord) {
     StartLoggedOut();
     engine->LoadSceneNow("Boot");
     ASSERT_TRUE(Pump([] { return DialogShows("Vialcaster ID sign-in"); }));
-    ASSERT_TRUE(PressDialogButton("Cancel"));
+    ASSERT_TRUE(TapDialogButton(*engine, "Cancel"));
     ASSERT_TRUE(Pump([&] { return engine->activeSceneName() == "Menu"; }));
     EXPECT_TRUE(log->Contains("User cancelled login"));
     EXPECT_FALSE(fb()->DoCheckIsLoggedIn());
@@ -126,7 +126,7 @@ TEST_F(FacebookManagerTest, AnotherDevicesRecordIsOfferedAndTheChoiceIsKeptEvery
                       "Warning! Data overwritten cannot be recovered!");
         EXPECT_EQ(engine->activeSceneName(), "Boot");  // the boot waits for the answer
         size_t uploadsBefore = service->server.ArrivedAt(kUpload);
-        ASSERT_TRUE(PressDialogButton(c.answer));
+        ASSERT_TRUE(TapDialogButton(*engine, c.answer));
         ASSERT_TRUE(Pump([&] { return engine->activeSceneName() == "Menu"; }));
         EXPECT_EQ(GameDataManager::instance->playerData.goldCoins, c.goldAfter);
         EXPECT_EQ(StoredGold(), c.goldAfter);
@@ -204,11 +204,11 @@ TEST_F(FacebookManagerTest, TheMenuButtonLogsInAndOutAndNamesTheNetworkInUse) {
     ASSERT_NE(button, nullptr);
     Text* label = button->GetComponentInChildren<Text>();
     EXPECT_EQ(label->text, "Login Hearth");
-    ASSERT_TRUE(button->GetComponent<Button>()->Click());
+    ASSERT_TRUE(Tap(*engine, button));
     ASSERT_TRUE(Pump([] { return DialogShows("Hearth sign-in"); }));
     ASSERT_TRUE(Pump([&] { return fb()->isLoggedIn(); }));
     EXPECT_EQ(label->text, "Logout Hearth");
-    ASSERT_TRUE(button->GetComponent<Button>()->Click());
+    ASSERT_TRUE(Tap(*engine, button));
     EXPECT_EQ(label->text, "Login Hearth");
     EXPECT_FALSE(fb()->DoCheckIsLoggedIn());
     EXPECT_FALSE(APIManager::instance->hasSession());

@@ -10,9 +10,13 @@
 
 #include "core/GameDataManager.h"
 #include "online/FacebookManager.h"
+#include "platform/sdk/Analytics.h"
 #include "platform/sdk/ProviderSocialSdk.h"
+#include "platform/ui/UiLayout.h"
+#include "platform/ui/UiPointer.h"
 #include "support/GameFixture.h"
 #include "support/TlsTestServer.h"
+#include "ui/GUI_MessageManager.h"
 
 struct FrameStats {
     double longestFrameSeconds = 0;
@@ -38,6 +42,35 @@ inline bool PumpUntil(Engine& engine, const std::function<bool()>& pred, double 
     return pred();
 }
 
+// Presses a widget as a finger would: down and up at the centre of where it is laid out on a
+// 1080 x 1920 screen, through the pointer path. False when it is not on screen.
+inline bool Tap(Engine& engine, Entity* widget) {
+    const float w = 1080, h = 1920;
+    auto screen = LayoutScreen(engine, w, h);
+    for (const auto& canvas : screen)
+        for (const auto& node : canvas.nodes) {
+            if (node.entity != widget) continue;
+            Vector2 centre = canvas.space.ToPixels(
+                Vector2{node.rect.x + node.rect.width / 2, node.rect.y + node.rect.height / 2});
+            UiPointer finger;
+            finger.Down(engine, screen, centre, w, h);
+            finger.Up(screen, centre);
+            return true;
+        }
+    return false;
+}
+
+// Taps the shown dialog's button that reads `label`.
+inline bool TapDialogButton(Engine& engine, const std::string& label) {
+    GUI_MessageManager* dialog = GUI_MessageManager::instance;
+    if (!dialog || !dialog->isShown()) return false;
+    for (Button* b : dialog->panelMain->GetComponentsInChildren<Button>()) {
+        Text* t = b->GetComponentInChildren<Text>();
+        if (t && t->text == label) return Tap(engine, &b->entity());
+    }
+    return false;
+}
+
 class OnlineFixture : public GameFixture {
 protected:
     // Points "web.host" at `host` with the test certificate as extra CA and short limits.
@@ -61,6 +94,7 @@ protected:
         GameDataManager::instance->DoSavePlayerDataToLocal();
         store->SetString("istutorialcleared", "true");
         engine.reset();
+        Analytics::Clear();
         StartGame(answer);
         UseService(host, caFile);
         Services::SetSocial(std::make_shared<ProviderSocialSdk>(host, "vialcaster-local"));

@@ -1,6 +1,7 @@
 #include "platform/engine/Services.h"
 
 #include "platform/sdk/AdsSdk.h"
+#include "platform/sdk/PurchaseSdk.h"
 #include "platform/sdk/SocialSdk.h"
 
 namespace {
@@ -9,6 +10,7 @@ struct State {
     std::shared_ptr<IClock> clock;
     std::shared_ptr<ISocialSdk> social;
     std::shared_ptr<IAdsSdk> ads;
+    std::shared_ptr<IPurchaseSdk> purchases;
     Json config = Json::object();
 };
 State& S() {
@@ -50,6 +52,15 @@ IAdsSdk& Services::ads() {
 }
 void Services::SetAds(std::shared_ptr<IAdsSdk> sdk) {
     S().ads = std::move(sdk);
+}
+
+IPurchaseSdk& Services::purchases() {
+    if (!S().purchases)
+        S().purchases = std::make_shared<LocalPurchaseSdk>(Setting("purchases", Json::object()));
+    return *S().purchases;
+}
+void Services::SetPurchases(std::shared_ptr<IPurchaseSdk> sdk) {
+    S().purchases = std::move(sdk);
 }
 
 const Json& Services::config() {

@@ -11,6 +11,7 @@
 
 class ISocialSdk;
 class IAdsSdk;
+class IPurchaseSdk;
 
 class Services {
 public:
@@ -27,6 +28,10 @@ public:
     // The local stand-in from the "ads" settings unless one was installed.
     static IAdsSdk& ads();
     static void SetAds(std::shared_ptr<IAdsSdk> sdk);
+
+    // The local store stand-in from the "purchases" settings unless one was installed.
+    static IPurchaseSdk& purchases();
+    static void SetPurchases(std::shared_ptr<IPurchaseSdk> sdk);
 
     // Merged settings: assets/config/game.json with --config on top.
     static const Json& config();

@@ -1,6 +1,7 @@
 #include "platform/json/Reflect.h"
 
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -136,3 +137,45 @@ bool Codec<Color>::Read(Color& c, const Json& j, ReadContext& ctx) {
     c = {f[0], f[1], f[2], f[3]};
     return true;
 }
+
+// ---- text straight from the fields ------------------------------------------------------------
+
+namespace json_text {
+
+void AppendString(std::string& out, const std::string& s) {
+    // Plain printable ASCII is written as it is; anything the printer would escape or check
+    // (quotes, backslashes, control bytes, UTF-8) goes through the printer itself.
+    for (unsigned char c : s) {
+        if (c < 0x20 || c >= 0x7f || c == '"' || c == '\\') {
+            out += Json(s).dump();
+            return;
+        }
+    }
+    out += '"';
+    out += s;
+    out += '"';
+}
+
+void AppendDouble(std::string& out, double d) {
+    if (!std::isfinite(d)) {
+        out += "null";
+        return;
+    }
+    char buf[64];
+    char* end = nlohmann::detail::to_chars(buf, buf + sizeof buf, d);
+    out.append(buf, end);
+}
+
+void AppendInteger(std::string& out, long long v) {
+    char buf[24];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    out.append(buf, r.ptr);
+}
+
+void AppendUnsigned(std::string& out, unsigned long long v) {
+    char buf[24];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    out.append(buf, r.ptr);
+}
+
+}  // namespace json_text

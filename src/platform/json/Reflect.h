@@ -110,6 +110,21 @@ bool EnumFromName(std::string_view name, E& out) {
 template <class T, class = void>
 struct Codec;
 
+// Appends the JSON text of `v` to `out`: what printing Codec<T>::Write(v) would give, byte for
+// byte, without building the tree (large records save without a stall).
+template <class T>
+void WriteJsonText(const T& v, std::string& out);
+
+namespace json_text {
+void AppendString(std::string& out, const std::string& s);
+void AppendDouble(std::string& out, double d);
+inline void AppendFloat(std::string& out, float v) {
+    AppendDouble(out, FloatToJsonNumber(v));
+}
+void AppendInteger(std::string& out, long long v);
+void AppendUnsigned(std::string& out, unsigned long long v);
+}  // namespace json_text
+
 template <class T>
 concept Reflected = requires {
     T::Fields();
@@ -134,6 +149,7 @@ public:
         std::string name;
         bool holdsRefs = false;
         std::function<void(const T&, Json&)> write;
+        std::function<void(const T&, std::string&)> writeText;
         std::function<void(T&, const Json&, ReadContext&)> read;
         // Parses once; the returned setter assigns the parsed value to any object.
         std::function<std::function<void(T&)>(const Json&, ReadContext&)> compile;
@@ -165,9 +181,11 @@ public:
             f.name = bf.name;
             f.holdsRefs = bf.holdsRefs;
             auto w = bf.write;
+            auto wt = bf.writeText;
             auto r = bf.read;
             auto c = bf.compile;
             f.write = [w](const T& o, Json& j) { w(static_cast<const B&>(o), j); };
+            f.writeText = [wt](const T& o, std::string& out) { wt(static_cast<const B&>(o), out); };
             f.read = [r](T& o, const Json& j, ReadContext& ctx) { r(static_cast<B&>(o), j, ctx); };
             f.compile = [c](const Json& j, ReadContext& ctx) -> std::function<void(T&)> {
                 auto setter = c(j, ctx);
@@ -198,6 +216,21 @@ public:
             f.write(obj, j);
         return j;
     }
+    // The text of Write(obj). A name listed twice keeps its first place and its last value,
+    // as assigning it twice into the tree does.
+    void WriteText(const T& obj, std::string& out) const {
+        out += '{';
+        bool first = true;
+        for (size_t k = 0; k < fields_.size(); ++k) {
+            if (textFrom_[k] == kSkip) continue;
+            if (!first) out += ',';
+            first = false;
+            json_text::AppendString(out, fields_[k].name);
+            out += ':';
+            fields_[textFrom_[k]].writeText(obj, out);
+        }
+        out += '}';
+    }
 
     // Present members replace fields; absent ones keep their values.
     void Read(T& obj, const Json& j, ReadContext& ctx) const {
@@ -224,6 +257,7 @@ private:
         f.holdsRefs = HoldsRefs<M>::value;
         std::string key = name;
         f.write = [member, key](const T& o, Json& j) { j[key] = Codec<M>::Write(o.*member); };
+        f.writeText = [member](const T& o, std::string& out) { WriteJsonText(o.*member, out); };
         f.read = [member](T& o, const Json& j, ReadContext& ctx) {
             // Read into a copy so that a wrong type leaves the field untouched. Leniently, what
             // a list or object could read of itself is kept: a bad part costs only that part.
@@ -242,11 +276,22 @@ private:
         AddDef(std::move(f));
     }
     void AddDef(FieldDef f) {
-        index_[f.name] = fields_.size();
+        const size_t k = fields_.size();
+        textFrom_.push_back(k);
+        if (auto it = index_.find(f.name); it != index_.end()) {
+            size_t firstPlace = 0;
+            while (fields_[firstPlace].name != f.name)
+                ++firstPlace;
+            textFrom_[firstPlace] = k;
+            textFrom_[k] = kSkip;
+        }
+        index_[f.name] = k;
         fields_.push_back(std::move(f));
     }
 
+    static constexpr size_t kSkip = static_cast<size_t>(-1);
     std::vector<FieldDef> fields_;
+    std::vector<size_t> textFrom_;  // per place: the field whose value is written there
     std::unordered_map<std::string, size_t> index_;
 };
 
@@ -255,6 +300,7 @@ private:
 template <>
 struct Codec<bool> {
     static Json Write(bool v) { return v; }
+    static void WriteText(bool v, std::string& out) { out += v ? "true" : "false"; }
     static bool Read(bool& v, const Json& j, ReadContext& ctx) {
         if (!j.is_boolean()) {
             ctx.Problem(std::string("expected a boolean, found ") + JsonTypeName(j));
@@ -297,12 +343,19 @@ bool JsonToFloat(const Json& j, float& v, ReadContext& ctx);
 template <class I>
 struct Codec<I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I, bool>>> {
     static Json Write(I v) { return v; }
+    static void WriteText(I v, std::string& out) {
+        if constexpr (std::is_signed_v<I>)
+            json_text::AppendInteger(out, v);
+        else
+            json_text::AppendUnsigned(out, v);
+    }
     static bool Read(I& v, const Json& j, ReadContext& ctx) { return JsonToInteger(j, v, ctx); }
 };
 
 template <>
 struct Codec<float> {
     static Json Write(float v) { return FloatToJsonNumber(v); }
+    static void WriteText(float v, std::string& out) { json_text::AppendFloat(out, v); }
     static bool Read(float& v, const Json& j, ReadContext& ctx) { return JsonToFloat(j, v, ctx); }
 };
 
@@ -312,6 +365,9 @@ struct Codec<double> {
         if (std::isnan(v)) return 0.0;  // JSON has no NaN or infinities
         if (std::isinf(v)) return v < 0 ? -DBL_MAX : DBL_MAX;
         return v;
+    }
+    static void WriteText(double v, std::string& out) {
+        json_text::AppendDouble(out, Write(v).get<double>());
     }
     static bool Read(double& v, const Json& j, ReadContext& ctx) {
         if (!j.is_number()) {
@@ -326,6 +382,9 @@ struct Codec<double> {
 template <>
 struct Codec<std::string> {
     static Json Write(const std::string& v) { return v; }
+    static void WriteText(const std::string& v, std::string& out) {
+        json_text::AppendString(out, v);
+    }
     static bool Read(std::string& v, const Json& j, ReadContext& ctx) {
         if (!j.is_string()) {
             ctx.Problem(std::string("expected a string, found ") + JsonTypeName(j));
@@ -339,6 +398,9 @@ struct Codec<std::string> {
 template <class E>
 struct Codec<E, std::enable_if_t<std::is_enum_v<E>>> {
     static Json Write(E v) { return static_cast<int>(v); }
+    static void WriteText(E v, std::string& out) {
+        json_text::AppendInteger(out, static_cast<int>(v));
+    }
     static bool Read(E& v, const Json& j, ReadContext& ctx) {
         if (j.is_number_integer()) {
             const bool negative =
@@ -368,6 +430,14 @@ struct Codec<std::vector<T>> {
         for (const auto& e : v)
             a.push_back(Codec<T>::Write(e));
         return a;
+    }
+    static void WriteText(const std::vector<T>& v, std::string& out) {
+        out += '[';
+        for (size_t i = 0; i < v.size(); ++i) {
+            if (i) out += ',';
+            WriteJsonText<T>(v[i], out);
+        }
+        out += ']';
     }
     static bool Read(std::vector<T>& v, const Json& j, ReadContext& ctx) {
         if (!j.is_array()) {
@@ -401,6 +471,14 @@ struct Codec<std::array<T, N>> {
         for (const auto& e : v)
             a.push_back(Codec<T>::Write(e));
         return a;
+    }
+    static void WriteText(const std::array<T, N>& v, std::string& out) {
+        out += '[';
+        for (size_t i = 0; i < N; ++i) {
+            if (i) out += ',';
+            WriteJsonText<T>(v[i], out);
+        }
+        out += ']';
     }
     static bool Read(std::array<T, N>& v, const Json& j, ReadContext& ctx) {
         if (!j.is_array() || j.size() != N) {
@@ -445,6 +523,7 @@ struct Codec<Color> {
 template <class T>
 struct Codec<T, std::enable_if_t<Reflected<T>>> {
     static Json Write(const T& v) { return T::Fields().Write(v); }
+    static void WriteText(const T& v, std::string& out) { T::Fields().WriteText(v, out); }
     static bool Read(T& v, const Json& j, ReadContext& ctx) {
         if (!j.is_object()) {
             ctx.Problem(std::string("expected an object, found ") + JsonTypeName(j));
@@ -473,6 +552,16 @@ bool ReadFromJsonText(T& obj, const std::string& text, std::string& error,
 }
 
 template <class T>
+void WriteJsonText(const T& v, std::string& out) {
+    if constexpr (requires { Codec<T>::WriteText(v, out); })
+        Codec<T>::WriteText(v, out);
+    else
+        out += Codec<T>::Write(v).dump();
+}
+
+template <class T>
 std::string WriteToJsonText(const T& obj) {
-    return T::Fields().Write(obj).dump();
+    std::string out;
+    T::Fields().WriteText(obj, out);
+    return out;
 }

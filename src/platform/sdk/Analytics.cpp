@@ -4,6 +4,7 @@
 #include <map>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/RecentRecords.h"
 
 namespace {
 struct Timer {
@@ -34,7 +35,7 @@ void Analytics::AddAdEvent(AdAction action, AdType type, const std::string& adSd
               {"sdk", adSdkName},
               {"placement", adPlacement}};
     if (durationMs >= 0) f["durationMs"] = durationMs;
-    S().events.push_back({"ad", std::move(f)});
+    PushRecent(S().events, AnalyticsEvent{"ad", std::move(f)});
 }
 
 void Analytics::AddProgressionEvent(ProgressionStatus status, const std::string& progression) {
@@ -57,6 +58,28 @@ bool Analytics::isInitialized() {
 
 const std::string& Analytics::customId() {
     return S().customId;
+}
+
+void Analytics::AddResourceEvent(FlowType flow, const std::string& currency, double amount,
+                                 const std::string& itemType, const std::string& itemId) {
+    S().events.push_back({"resource",
+                          {{"flow", flow == FlowType::Source ? "source" : "sink"},
+                           {"currency", currency},
+                           {"amount", amount},
+                           {"itemType", itemType},
+                           {"itemId", itemId}}});
+}
+
+void Analytics::AddBusinessEvent(const std::string& currency, int amount,
+                                 const std::string& itemType, const std::string& itemId,
+                                 const std::string& cartType, const std::string& receipt) {
+    S().events.push_back({"business",
+                          {{"currency", currency},
+                           {"amount", amount},
+                           {"itemType", itemType},
+                           {"itemId", itemId},
+                           {"cartType", cartType},
+                           {"receipt", receipt}}});
 }
 
 void Analytics::StartTimer(const std::string& key) {

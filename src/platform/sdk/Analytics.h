@@ -1,6 +1,6 @@
 #pragma once
-// The analytics SDK as the game uses it. For now events are only kept in memory (a window,
-// the bot or a test can read them); nothing is sent or written anywhere.
+// The analytics SDK as the game uses it. For now the recent events are only kept in memory (a
+// window, the bot or a test can read them); nothing is sent or written anywhere.
 
 #include <cstdint>
 #include <string>
@@ -36,6 +36,14 @@ public:
     static void Initialize();
     static bool isInitialized();
     static const std::string& customId();
+    // A currency gained (source) or spent (sink).
+    enum class FlowType { Source, Sink };
+    static void AddResourceEvent(FlowType flow, const std::string& currency, double amount,
+                                 const std::string& itemType, const std::string& itemId);
+    // A real-money purchase as the store reported it.
+    static void AddBusinessEvent(const std::string& currency, int amount,
+                                 const std::string& itemType, const std::string& itemId,
+                                 const std::string& cartType, const std::string& receipt);
 
     // Named timers in real time since start; a paused timer does not count.
     static void StartTimer(const std::string& key);

@@ -1,5 +1,5 @@
-// Engine hot paths: instantiating a template, a frame of many updating components, and
-// resuming many waiting sequences.
+// Engine hot paths: instantiating a template, a frame of many updating components, resuming
+// many waiting sequences, and finding the few components of a type in a big world.
 
 #include <benchmark/benchmark.h>
 
@@ -13,6 +13,9 @@ public:
     float speed = 1;
     void Update() override { ticks += 1; }
 };
+
+class Rare : public Component {};
+class Absent : public Component {};
 
 class Waiter : public Component {
 public:
@@ -84,5 +87,25 @@ void BM_ResumeTenThousandSequences(benchmark::State& state) {
     state.SetItemsProcessed(w->resumes - before);  // items/s gives the cost per resume
 }
 BENCHMARK(BM_ResumeTenThousandSequences)->Unit(benchmark::kMicrosecond);
+
+// A room's worth of entities (5 000, 4 components each) and three of the type looked for, as
+// the bot looks for a panel or a boss among the crowd; and a type that is not there at all.
+void BM_FindObjectsOfTypeAmongFiveThousand(benchmark::State& state) {
+    Engine engine;
+    for (int i = 0; i < 5000; ++i) {
+        Entity* e = engine.CreateEntity("e");
+        for (int k = 0; k < 4; ++k)
+            e->AddComponent<Ticker>();
+        if (i % 2000 == 1000) e->AddComponent<Rare>();
+    }
+    engine.RunFrames(1);
+    size_t found = 0;
+    for (auto _ : state) {
+        found = engine.FindObjectsOfType<Rare>().size();
+        benchmark::DoNotOptimize(engine.FindObjectOfType<Absent>());
+    }
+    state.counters["found"] = static_cast<double>(found);
+}
+BENCHMARK(BM_FindObjectsOfTypeAmongFiveThousand)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -4,7 +4,8 @@
 // numbers and six looping particle effects. One iteration is one whole frame: game frame,
 // drawing, swap. The counters give the frame's percentiles and what the two drawing passes
 // cost, each waited for to the end (glFinish) so the software rasteriser's threads count.
-// Target: the renderer adds under 4 ms at p99.
+// Target: the renderer adds under 4 ms at p99. The counts (draw calls, GL state changes and
+// vertices of the last frame) are the same on any machine.
 //
 // VIALCASTER_BENCH_PNG=DIR also writes the crowded room and the level-up choice as PNGs there.
 
@@ -218,6 +219,8 @@ void BM_RenderBusyRoom(benchmark::State& state) {
         state.counters["particles"] = s.particles;
         state.counters["widgets"] = s.widgets;
         state.counters["draw_calls"] = s.drawCalls;
+        state.counters["state_changes"] = s.stateChanges;
+        state.counters["vertices"] = double(s.vertices);
     }
     state.SetLabel(std::string(mode == 0   ? "no drawing"
                                : mode == 1 ? "drawn"

@@ -1,7 +1,13 @@
 // The player save record: JSON text of a record with many owned pieces, reading it back,
-// and the store write of a typical record.
+// and the store write of a typical record. The whole save is split into its JSON text and the
+// store's part (SQLite and the sync to disk); run with TMPDIR on a tmpfs to see the store's
+// part without the sync. Target: the whole save of 1 000 pieces under 5 ms.
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 
 #include "core/PlayerData.h"
 #include "platform/store/SettingsStore.h"
@@ -66,17 +72,59 @@ void BM_ReadRecordJson(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadRecordJson)->Arg(20)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
-// A save as the game does it: JSON text, then the durable store write.
-void BM_SaveRecordToStore(benchmark::State& state) {
+double Percentile(std::vector<double> v, double p) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    size_t i = static_cast<size_t>(std::ceil(p * static_cast<double>(v.size()))) - 1;
+    return v[std::min(i, v.size() - 1)];
+}
+
+// A save as the game does it: JSON text, then the durable store write. With `storeOnly` the
+// text is written before the clock starts, leaving the store's part.
+void SaveRounds(benchmark::State& state, bool storeOnly) {
     TempDir dir;
     std::string error;
     auto store = OpenSqliteSettingsStore(dir / "store.sqlite", error);
+    if (!store) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
     PlayerData pd = RecordWith(static_cast<int>(state.range(0)));
+    std::vector<double> times;
     for (auto _ : state) {
         pd.goldCoins += 1;  // an unchanged value would let the store skip the write
-        store->SetString("playersavedata", WriteToJsonText(pd));
+        std::string text;
+        if (storeOnly) text = WriteToJsonText(pd);
+        auto start = std::chrono::steady_clock::now();
+        if (!storeOnly) text = WriteToJsonText(pd);
+        store->SetString("playersavedata", text);
+        double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(t);
+        times.push_back(t);
     }
+    if (store->GetString("playersavedata") != WriteToJsonText(pd))
+        state.SkipWithError("the store holds a different record");
+    state.counters["p50_ms"] = Percentile(times, 0.50) * 1e3;
+    state.counters["p99_ms"] = Percentile(times, 0.99) * 1e3;
 }
-BENCHMARK(BM_SaveRecordToStore)->Arg(20)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+void BM_SaveRecordToStore(benchmark::State& state) {
+    SaveRounds(state, false);
+}
+BENCHMARK(BM_SaveRecordToStore)
+    ->Arg(20)
+    ->Arg(1000)
+    ->UseManualTime()
+    ->Iterations(200)
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_StoreWriteOfRecordText(benchmark::State& state) {
+    SaveRounds(state, true);
+}
+BENCHMARK(BM_StoreWriteOfRecordText)
+    ->Arg(1000)
+    ->UseManualTime()
+    ->Iterations(200)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

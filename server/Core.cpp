@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -150,11 +151,10 @@ void Core::uploadSave(int64_t account, const std::string& facebookUserId,
     checkText("device_id", deviceId, limits::kDeviceId);
     if (saveData.empty()) badForm("save_data is required");
     if (!nlohmann::json::accept(saveData)) badForm("save_data is not JSON text");
-    auto acc = store_.account(account);
-    if (!acc) throw ApiError(401, "invalid_token", "the session's account no longer exists");
-    if (facebookUserId != acc->socialId)
-        throw ApiError(403, "wrong_account", "facebook_user_id is not the session's account");
-    store_.writeSave(account, saveData, deviceId);
+    if (store_.writeSave(account, facebookUserId, saveData, deviceId)) return;
+    if (!store_.account(account))
+        throw ApiError(401, "invalid_token", "the session's account no longer exists");
+    throw ApiError(403, "wrong_account", "facebook_user_id is not the session's account");
 }
 
 std::vector<int64_t> Core::accountIds(const std::string& joined) {
@@ -188,6 +188,9 @@ std::vector<Score> Core::scores(const std::string& joined, const std::string& wo
         ids.push_back(id);
     }
     if (ids.empty()) return {};
+    // In key order the lookups walk the index forwards; a repeated id counts once.
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     return store_.scores(ids, world);
 }
 
@@ -228,7 +231,7 @@ AccessGrant Core::pollDeviceLogin(const std::string& clientId, const std::string
         throw ApiError(400, "invalid_client", "the device code was made for another client");
     switch (code->state) {
         case DeviceCodeState::Denied:
-            store_.deleteDeviceCode(hash);
+            store_.consumeDeviceCode(hash);
             throw ApiError(400, "access_denied", "the person denied the login");
         case DeviceCodeState::Pending:
             // Polls closer than half the interval are a client ignoring it.
@@ -238,7 +241,8 @@ AccessGrant Core::pollDeviceLogin(const std::string& clientId, const std::string
         case DeviceCodeState::Approved:
             break;
     }
-    store_.deleteDeviceCode(hash);
+    if (!store_.consumeDeviceCode(hash))
+        throw ApiError(400, "expired_token", "the device code is unknown or has expired");
     return {signer_.issue(TokenKind::SocialAccess, code->userId, nowS() + settings_.accessSeconds),
             settings_.accessSeconds};
 }

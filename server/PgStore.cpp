@@ -19,7 +19,7 @@ CREATE TABLE IF NOT EXISTS accounts(
   created_at BIGINT NOT NULL DEFAULT extract(epoch FROM now())::BIGINT);
 CREATE TABLE IF NOT EXISTS scores(
   world TEXT NOT NULL, account_id BIGINT NOT NULL, fastest DOUBLE PRECISION NOT NULL,
-  set_at BIGINT NOT NULL, PRIMARY KEY(world, account_id));
+  set_at BIGINT NOT NULL, PRIMARY KEY(world, account_id) INCLUDE (fastest, set_at));
 CREATE INDEX IF NOT EXISTS scores_top ON scores(world, fastest, set_at);
 CREATE TABLE IF NOT EXISTS provider_users(
   id BIGSERIAL PRIMARY KEY, name TEXT NOT NULL UNIQUE, salt TEXT NOT NULL, hash TEXT NOT NULL,
@@ -89,40 +89,28 @@ public:
     }
 
     AccountState login(const LoginInput& in) override {
-        return tx([&](pqxx::work& w) {
-            AccountState st;
-            st.socialId = in.socialId;
-            bool keepFirstSave = !in.saveData.empty();
-            auto inserted = w.exec_params(
-                "INSERT INTO accounts(social_id, username, device, app_version, save_data,"
-                " save_device_id) VALUES($1,$2,$3,$4,NULLIF($5,''),$6)"
-                " ON CONFLICT (social_id) DO NOTHING RETURNING id",
-                in.socialId, in.username, in.device, in.appVersion, in.saveData,
-                keepFirstSave ? in.deviceId : std::string());
-            if (!inserted.empty()) {
-                st.id = inserted[0][0].as<int64_t>();
-                return st;
-            }
-            auto r = w.exec_params(
-                "SELECT id, save_data, save_device_id FROM accounts WHERE social_id=$1 FOR UPDATE",
-                in.socialId);
-            st.id = r[0][0].as<int64_t>();
-            st.hasSave = !r[0][1].is_null();
-            st.saveData = textOf(r[0][1]);
-            st.saveDeviceId = textOf(r[0][2]);
-            keepFirstSave = !st.hasSave && !in.saveData.empty();
-            w.exec_params(
-                "UPDATE accounts SET username=$1, device=$2, app_version=$3,"
-                " save_data=CASE WHEN $4 THEN $5 ELSE save_data END,"
-                " save_device_id=CASE WHEN $4 THEN $6 ELSE save_device_id END WHERE id=$7",
-                in.username, in.device, in.appVersion, keepFirstSave, in.saveData, in.deviceId,
-                st.id);
-            return st;
-        });
+        // One statement each way; the second pass covers a first login of the
+        // same account racing in through another process.
+        for (int pass = 0; pass < 2; ++pass) {
+            auto r = run([&](pqxx::transaction_base& w) {
+                return w.exec_prepared("login_existing", in.socialId, in.username, in.device,
+                                       in.appVersion, in.saveData, in.deviceId);
+            });
+            if (!r.empty())
+                return {r[0][0].as<int64_t>(), in.socialId, !r[0][1].is_null(), textOf(r[0][1]),
+                        textOf(r[0][2])};
+            r = run([&](pqxx::transaction_base& w) {
+                return w.exec_prepared("login_new", in.socialId, in.username, in.device,
+                                       in.appVersion, in.saveData,
+                                       in.saveData.empty() ? std::string() : in.deviceId);
+            });
+            if (!r.empty()) return {r[0][0].as<int64_t>(), in.socialId, false, "", ""};
+        }
+        throw std::runtime_error("the account of a login could neither be found nor made");
     }
 
     std::optional<AccountState> account(int64_t id) override {
-        return tx([&](pqxx::work& w) -> std::optional<AccountState> {
+        return run([&](pqxx::transaction_base& w) -> std::optional<AccountState> {
             auto r = w.exec_prepared("account", id);
             if (r.empty()) return std::nullopt;
             return AccountState{id, textOf(r[0][0]), !r[0][1].is_null(), textOf(r[0][1]),
@@ -130,16 +118,22 @@ public:
         });
     }
 
-    void writeSave(int64_t accountId, const std::string& saveData,
+    bool writeSave(int64_t accountId, const std::string& socialId, const std::string& saveData,
                    const std::string& deviceId) override {
-        tx([&](pqxx::work& w) {
-            return w.exec_prepared("write_save", saveData, deviceId, accountId);
+        // A save upload does not wait for the log flush: the device keeps its
+        // record and sends it whole again at its next save, so a database crash
+        // can cost at most the last moments of uploads (as SQLite's NORMAL does),
+        // never a damaged row. Everything else commits durably.
+        return tx([&](pqxx::transaction_base& w) {
+            w.exec("SET LOCAL synchronous_commit TO OFF");
+            return w.exec_prepared("write_save", saveData, deviceId, accountId, socialId)
+                       .affected_rows() == 1;
         });
     }
 
     std::vector<int64_t> accountIds(const std::vector<std::string>& socialIds) override {
         if (socialIds.empty()) return {};
-        return tx([&](pqxx::work& w) {
+        return run([&](pqxx::transaction_base& w) {
             auto r = w.exec_params(
                 "SELECT coalesce(a.id, 0) FROM unnest($1::text[]) WITH ORDINALITY s(sid, ord)"
                 " LEFT JOIN accounts a ON a.social_id=s.sid ORDER BY s.ord",
@@ -153,15 +147,14 @@ public:
 
     double submitScore(int64_t accountId, const std::string& world, double seconds,
                        int64_t nowUs) override {
-        return tx([&](pqxx::work& w) {
-            w.exec_prepared("submit_score", world, accountId, seconds, nowUs);
-            auto r = w.exec_prepared("score_of", world, accountId);
+        return run([&](pqxx::transaction_base& w) {
+            auto r = w.exec_prepared("submit_score", world, accountId, seconds, nowUs);
             return r.empty() ? seconds : r[0][0].as<double>();
         });
     }
 
     std::vector<Score> scores(const std::vector<int64_t>& ids, const std::string& world) override {
-        return tx([&](pqxx::work& w) {
+        return run([&](pqxx::transaction_base& w) {
             auto r = w.exec_prepared("scores", world, intArray(ids));
             std::vector<Score> out;
             out.reserve(r.size());
@@ -172,7 +165,7 @@ public:
     }
 
     std::vector<TopScore> topScores(const std::string& world, int limit) override {
-        return tx([&](pqxx::work& w) {
+        return run([&](pqxx::transaction_base& w) {
             auto r = w.exec_params(
                 "SELECT s.account_id, s.fastest, a.username, a.social_id FROM scores s"
                 " JOIN accounts a ON a.id=s.account_id WHERE s.world=$1"
@@ -188,7 +181,7 @@ public:
 
     std::optional<int64_t> createProviderUser(const std::string& name, const std::string& salt,
                                               const std::string& hash, int iterations) override {
-        return tx([&](pqxx::work& w) -> std::optional<int64_t> {
+        return run([&](pqxx::transaction_base& w) -> std::optional<int64_t> {
             auto r = w.exec_params(
                 "INSERT INTO provider_users(name, salt, hash, iterations) VALUES($1,$2,$3,$4)"
                 " ON CONFLICT (name) DO NOTHING RETURNING id",
@@ -199,7 +192,7 @@ public:
     }
 
     std::optional<ProviderUser> providerUserByName(const std::string& name) override {
-        return tx([&](pqxx::work& w) -> std::optional<ProviderUser> {
+        return run([&](pqxx::transaction_base& w) -> std::optional<ProviderUser> {
             auto r = w.exec_params(
                 "SELECT id, name, salt, hash, iterations FROM provider_users WHERE name=$1", name);
             if (r.empty()) return std::nullopt;
@@ -208,7 +201,7 @@ public:
     }
 
     std::optional<ProviderUser> providerUser(int64_t id) override {
-        return tx([&](pqxx::work& w) -> std::optional<ProviderUser> {
+        return run([&](pqxx::transaction_base& w) -> std::optional<ProviderUser> {
             auto r = w.exec_prepared("provider_user", id);
             if (r.empty()) return std::nullopt;
             return userOf(r[0]);
@@ -216,14 +209,14 @@ public:
     }
 
     void befriend(int64_t a, int64_t b) override {
-        tx([&](pqxx::work& w) {
+        run([&](pqxx::transaction_base& w) {
             return w.exec_params(
                 "INSERT INTO friends(a, b) VALUES($1,$2),($2,$1) ON CONFLICT DO NOTHING", a, b);
         });
     }
 
     std::vector<ProviderUser> friendsOf(int64_t id) override {
-        return tx([&](pqxx::work& w) {
+        return run([&](pqxx::transaction_base& w) {
             auto r = w.exec_params(
                 "SELECT u.id, u.name, '', '', 0 FROM friends f JOIN provider_users u ON u.id=f.b"
                 " WHERE f.a=$1 ORDER BY u.id",
@@ -236,7 +229,7 @@ public:
     }
 
     void createDeviceCode(const DeviceCode& d) override {
-        tx([&](pqxx::work& w) {
+        run([&](pqxx::transaction_base& w) {
             return w.exec_params(
                 "INSERT INTO device_codes(code_hash, user_code, client_id, expires_at,"
                 " last_poll_ms, state, user_id) VALUES($1,$2,$3,$4,$5,$6,$7)",
@@ -246,7 +239,7 @@ public:
     }
 
     std::optional<DeviceCode> deviceCodeByUserCode(const std::string& userCode) override {
-        return tx([&](pqxx::work& w) -> std::optional<DeviceCode> {
+        return run([&](pqxx::transaction_base& w) -> std::optional<DeviceCode> {
             auto r = w.exec_params(std::string(kSelectCode) + "WHERE user_code=$1", userCode);
             if (r.empty()) return std::nullopt;
             return codeOf(r[0]);
@@ -254,7 +247,7 @@ public:
     }
 
     std::optional<DeviceCode> pollDeviceCode(const std::string& hash, int64_t nowMs) override {
-        return tx([&](pqxx::work& w) -> std::optional<DeviceCode> {
+        return tx([&](pqxx::transaction_base& w) -> std::optional<DeviceCode> {
             auto r =
                 w.exec_params(std::string(kSelectCode) + "WHERE code_hash=$1 FOR UPDATE", hash);
             if (r.empty()) return std::nullopt;
@@ -266,7 +259,7 @@ public:
 
     bool decideDeviceCode(const std::string& userCode, DeviceCodeState state, int64_t userId,
                           int64_t now) override {
-        return tx([&](pqxx::work& w) {
+        return run([&](pqxx::transaction_base& w) {
             auto r = w.exec_params(
                 "UPDATE device_codes SET state=$1, user_id=$2 WHERE user_code=$3 AND state=0 AND "
                 "expires_at>$4",
@@ -275,17 +268,19 @@ public:
         });
     }
 
-    void deleteDeviceCode(const std::string& hash) override {
-        tx([&](pqxx::work& w) {
-            return w.exec_params(
-                "DELETE FROM device_codes WHERE code_hash=$1 OR"
-                " expires_at < extract(epoch FROM now())::BIGINT - 3600",
-                hash);
+    bool consumeDeviceCode(const std::string& hash) override {
+        return run([&](pqxx::transaction_base& w) {
+            bool removed = w.exec_params("DELETE FROM device_codes WHERE code_hash=$1", hash)
+                               .affected_rows() == 1;
+            w.exec(
+                "DELETE FROM device_codes WHERE expires_at < extract(epoch FROM now())::BIGINT - "
+                "3600");
+            return removed;
         });
     }
 
     int failedLogins(const std::string& key, int64_t since, int64_t now, bool record) override {
-        return tx([&](pqxx::work& w) {
+        return tx([&](pqxx::transaction_base& w) {
             w.exec_params("DELETE FROM failed_logins WHERE key=$1 AND at<$2", key, since);
             if (record) w.exec_params("INSERT INTO failed_logins(key, at) VALUES($1,$2)", key, now);
             auto r = w.exec_params("SELECT count(*) FROM failed_logins WHERE key=$1", key);
@@ -294,13 +289,13 @@ public:
     }
 
     void clearFailedLogins(const std::string& key) override {
-        tx([&](pqxx::work& w) {
+        run([&](pqxx::transaction_base& w) {
             return w.exec_params("DELETE FROM failed_logins WHERE key=$1", key);
         });
     }
 
     void setPicture(int64_t userId, const Picture& p) override {
-        tx([&](pqxx::work& w) {
+        run([&](pqxx::transaction_base& w) {
             pqxx::binarystring bytes(p.bytes.data(), p.bytes.size());
             return w.exec_params(
                 "UPDATE provider_users SET picture=$1, picture_type=$2 WHERE id=$3", bytes,
@@ -309,7 +304,7 @@ public:
     }
 
     std::optional<Picture> picture(int64_t userId) override {
-        return tx([&](pqxx::work& w) -> std::optional<Picture> {
+        return run([&](pqxx::transaction_base& w) -> std::optional<Picture> {
             auto r = w.exec_params(
                 "SELECT picture_type, picture FROM provider_users WHERE id=$1 AND picture IS NOT "
                 "NULL",
@@ -321,7 +316,7 @@ public:
     }
 
     int64_t recordAppRequest(const AppRequest& a) override {
-        return tx([&](pqxx::work& w) {
+        return run([&](pqxx::transaction_base& w) {
             auto r = w.exec_params(
                 "INSERT INTO app_requests(from_user, message, title, filters, data, created_at)"
                 " VALUES($1,$2,$3,$4,$5,$6) RETURNING id",
@@ -331,7 +326,7 @@ public:
     }
 
     std::vector<AppRequest> appRequestsFrom(int64_t userId) override {
-        return tx([&](pqxx::work& w) {
+        return run([&](pqxx::transaction_base& w) {
             auto r = w.exec_params(
                 "SELECT id, from_user, message, title, filters, data, created_at FROM app_requests"
                 " WHERE from_user=$1 ORDER BY id",
@@ -349,14 +344,38 @@ private:
     std::unique_ptr<pqxx::connection> connect() {
         auto c = std::make_unique<pqxx::connection>(url_);
         // The hot statements are planned once per connection.
+        // The outer SELECT reads the row as it was, before the update beside it.
+        // A login that changes nothing writes nothing, so it waits for no flush;
+        // the update itself re-reads the newest row, so a first save racing in
+        // through another process is never replaced.
+        c->prepare("login_existing",
+                   "WITH old AS (SELECT id, save_data, save_device_id, username, device,"
+                   " app_version FROM accounts WHERE social_id=$1),"
+                   " upd AS (UPDATE accounts a SET username=$2, device=$3, app_version=$4,"
+                   " save_data=COALESCE(a.save_data, NULLIF($5, '')),"
+                   " save_device_id=CASE WHEN a.save_data IS NULL AND $5 <> '' THEN $6"
+                   " ELSE a.save_device_id END FROM old WHERE a.id=old.id AND"
+                   " ((old.username, old.device, old.app_version) IS DISTINCT FROM ($2, $3, $4)"
+                   " OR (old.save_data IS NULL AND $5 <> '')))"
+                   " SELECT id, save_data, save_device_id FROM old");
+        c->prepare("login_new",
+                   "INSERT INTO accounts(social_id, username, device, app_version, save_data,"
+                   " save_device_id) VALUES($1,$2,$3,$4,NULLIF($5,''),$6)"
+                   " ON CONFLICT (social_id) DO NOTHING RETURNING id");
         c->prepare("account",
                    "SELECT social_id, save_data, save_device_id FROM accounts WHERE id=$1");
-        c->prepare("write_save", "UPDATE accounts SET save_data=$1, save_device_id=$2 WHERE id=$3");
+        c->prepare(
+            "write_save",
+            "UPDATE accounts SET save_data=$1, save_device_id=$2 WHERE id=$3 AND social_id=$4");
+        // One statement: the new time when it is faster, else the stored one
+        // (the outer SELECT sees the table as it was before the insert).
         c->prepare("submit_score",
-                   "INSERT INTO scores(world, account_id, fastest, set_at) VALUES($1,$2,$3,$4)"
-                   " ON CONFLICT (world, account_id) DO UPDATE SET fastest=excluded.fastest,"
-                   " set_at=excluded.set_at WHERE excluded.fastest < scores.fastest");
-        c->prepare("score_of", "SELECT fastest FROM scores WHERE world=$1 AND account_id=$2");
+                   "WITH up AS (INSERT INTO scores(world, account_id, fastest, set_at)"
+                   " VALUES($1,$2,$3,$4) ON CONFLICT (world, account_id) DO UPDATE SET"
+                   " fastest=excluded.fastest, set_at=excluded.set_at"
+                   " WHERE excluded.fastest < scores.fastest RETURNING fastest)"
+                   " SELECT fastest FROM up UNION ALL SELECT fastest FROM scores"
+                   " WHERE world=$1 AND account_id=$2 AND NOT EXISTS (SELECT 1 FROM up)");
         c->prepare("scores",
                    "SELECT account_id, fastest FROM scores WHERE world=$1 AND"
                    " account_id = ANY($2::bigint[]) ORDER BY fastest, set_at");
@@ -366,7 +385,17 @@ private:
     }
 
     template <class F>
-    std::invoke_result_t<F&, pqxx::work&> tx(F&& body) {
+    std::invoke_result_t<F&, pqxx::transaction_base&> tx(F&& body) {
+        return withConnection([&](pqxx::connection& c) {
+            pqxx::work w(c);
+            auto result = body(w);
+            w.commit();
+            return result;
+        });
+    }
+
+    template <class F>
+    std::invoke_result_t<F&, pqxx::connection&> withConnection(F&& body) {
         std::unique_ptr<pqxx::connection> conn;
         {
             std::lock_guard lock(mutex_);
@@ -387,10 +416,16 @@ private:
                 }
             }
         } giveBack{this, conn};
-        pqxx::work w(*conn);
-        auto result = body(w);
-        w.commit();
-        return result;
+        return body(*conn);
+    }
+
+    // A single statement needs no BEGIN and COMMIT round trips of its own.
+    template <class F>
+    std::invoke_result_t<F&, pqxx::transaction_base&> run(F&& body) {
+        return withConnection([&](pqxx::connection& c) {
+            pqxx::nontransaction w(c);
+            return body(w);
+        });
     }
 
     std::string url_;

@@ -2,10 +2,12 @@
 // worker threads read at once while SQLite serialises the writes.
 #include <sqlite3.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <type_traits>
 #include <unordered_map>
 #include <vector>
@@ -60,7 +62,11 @@ public:
             throw std::runtime_error("sqlite: cannot open " + path + ": " + msg);
         }
         sqlite3_busy_timeout(db_, 10000);
+        // Records of 10-20 KB fit in fewer overflow pages (takes effect on a new file).
+        exec("PRAGMA page_size=16384");
         exec("PRAGMA journal_mode=WAL");
+        // Checkpoints run on the store's own thread, not inside a client's write.
+        exec("PRAGMA wal_autocheckpoint=0");
         // In WAL mode NORMAL never corrupts the file; a power cut may lose the
         // last moments of writes, which the next save upload replaces anyway.
         exec("PRAGMA synchronous=NORMAL");
@@ -140,8 +146,20 @@ private:
 class SqliteStore final : public Store {
 public:
     explicit SqliteStore(std::string path) : path_(std::move(path)) {
-        Conn first(path_);
-        first.exec(kSchema);
+        {
+            Conn first(path_);
+            first.exec(kSchema);
+        }
+        auto conn = std::make_shared<Conn>(path_);
+        checkpointer_ = std::thread([this, conn] { checkpointLoop(*conn); });
+    }
+    ~SqliteStore() override {
+        {
+            std::lock_guard lock(stopMutex_);
+            stopping_ = true;
+        }
+        stopped_.notify_all();
+        checkpointer_.join();
     }
 
     AccountState login(const LoginInput& in) override {
@@ -187,12 +205,13 @@ public:
         return AccountState{id, q.text(0), !q.isNull(1), q.text(1), q.text(2)};
     }
 
-    void writeSave(int64_t accountId, const std::string& saveData,
+    bool writeSave(int64_t accountId, const std::string& socialId, const std::string& saveData,
                    const std::string& deviceId) override {
-        auto c = take();
-        Query(*c, "UPDATE accounts SET save_data=?, save_device_id=? WHERE id=?", saveData,
-              deviceId, accountId)
+        auto c = takeWriter();
+        Query(*c, "UPDATE accounts SET save_data=?, save_device_id=? WHERE id=? AND social_id=?",
+              saveData, deviceId, accountId, socialId)
             .run();
+        return sqlite3_changes(c->db()) == 1;
     }
 
     std::vector<int64_t> accountIds(const std::vector<std::string>& socialIds) override {
@@ -208,7 +227,7 @@ public:
 
     double submitScore(int64_t accountId, const std::string& world, double seconds,
                        int64_t nowUs) override {
-        auto c = take();
+        auto c = takeWriter();
         Query(*c,
               "INSERT INTO scores(world, account_id, fastest, set_at) VALUES(?,?,?,?)"
               " ON CONFLICT(world, account_id) DO UPDATE SET fastest=excluded.fastest,"
@@ -250,7 +269,7 @@ public:
 
     std::optional<int64_t> createProviderUser(const std::string& name, const std::string& salt,
                                               const std::string& hash, int iterations) override {
-        auto c = take();
+        auto c = takeWriter();
         Query q(*c,
                 "INSERT INTO provider_users(name, salt, hash, iterations) VALUES(?,?,?,?)"
                 " ON CONFLICT(name) DO NOTHING RETURNING id",
@@ -293,7 +312,7 @@ public:
     }
 
     void createDeviceCode(const DeviceCode& d) override {
-        auto c = take();
+        auto c = takeWriter();
         Query(*c,
               "INSERT INTO device_codes(code_hash, user_code, client_id, expires_at, last_poll_ms,"
               " state, user_id) VALUES(?,?,?,?,?,?,?)",
@@ -324,7 +343,7 @@ public:
 
     bool decideDeviceCode(const std::string& userCode, DeviceCodeState state, int64_t userId,
                           int64_t now) override {
-        auto c = take();
+        auto c = takeWriter();
         Query(*c,
               "UPDATE device_codes SET state=?, user_id=? WHERE user_code=? AND state=0 AND "
               "expires_at>?",
@@ -333,10 +352,12 @@ public:
         return sqlite3_changes(c->db()) == 1;
     }
 
-    void deleteDeviceCode(const std::string& hash) override {
-        auto c = take();
-        Query(*c, "DELETE FROM device_codes WHERE code_hash=? OR expires_at<unixepoch()-3600", hash)
-            .run();
+    bool consumeDeviceCode(const std::string& hash) override {
+        auto c = takeWriter();
+        Query(*c, "DELETE FROM device_codes WHERE code_hash=?", hash).run();
+        bool removed = sqlite3_changes(c->db()) == 1;
+        Query(*c, "DELETE FROM device_codes WHERE expires_at<unixepoch()-3600").run();
+        return removed;
     }
 
     int failedLogins(const std::string& key, int64_t since, int64_t now, bool record) override {
@@ -350,12 +371,12 @@ public:
     }
 
     void clearFailedLogins(const std::string& key) override {
-        auto c = take();
+        auto c = takeWriter();
         Query(*c, "DELETE FROM failed_logins WHERE key=?", key).run();
     }
 
     void setPicture(int64_t userId, const Picture& p) override {
-        auto c = take();
+        auto c = takeWriter();
         Query(*c, "UPDATE provider_users SET picture=?, picture_type=? WHERE id=?", p.bytes,
               p.contentType, userId)
             .run();
@@ -372,7 +393,7 @@ public:
     }
 
     int64_t recordAppRequest(const AppRequest& r) override {
-        auto c = take();
+        auto c = takeWriter();
         Query q(*c,
                 "INSERT INTO app_requests(from_user, message, title, filters, data, created_at)"
                 " VALUES(?,?,?,?,?,?) RETURNING id",
@@ -409,6 +430,7 @@ private:
     struct Lease {
         SqliteStore* store;
         std::unique_ptr<Conn> conn;
+        std::unique_lock<std::mutex> writing;
         Conn& operator*() { return *conn; }
         Conn* operator->() { return conn.get(); }
         ~Lease() {
@@ -416,16 +438,23 @@ private:
             store->idle_.push_back(std::move(conn));
         }
     };
-    Lease take() {
+    std::unique_ptr<Conn> idleOrNew() {
         {
             std::lock_guard lock(mutex_);
             if (!idle_.empty()) {
                 auto conn = std::move(idle_.back());
                 idle_.pop_back();
-                return Lease{this, std::move(conn)};
+                return conn;
             }
         }
-        return Lease{this, std::make_unique<Conn>(path_)};
+        return std::make_unique<Conn>(path_);
+    }
+    Lease take() { return Lease{this, idleOrNew(), {}}; }
+    // SQLite lets one writer in at a time and makes the others sleep and retry;
+    // queueing our own writers here keeps that wait short and fair.
+    Lease takeWriter() {
+        std::unique_lock writing(writeMutex_);
+        return Lease{this, idleOrNew(), std::move(writing)};
     }
     template <class F>
     std::invoke_result_t<F&, Conn&> withTx(F&& body) {
@@ -441,8 +470,25 @@ private:
         }
     }
 
+    // A passive checkpoint copies what it can without blocking writers; a
+    // truncating one now and then keeps the log from growing without end.
+    void checkpointLoop(Conn& conn) {
+        std::unique_lock lock(stopMutex_);
+        for (int round = 1;
+             !stopped_.wait_for(lock, std::chrono::milliseconds(500), [this] { return stopping_; });
+             ++round) {
+            int mode = round % 20 == 0 ? SQLITE_CHECKPOINT_TRUNCATE : SQLITE_CHECKPOINT_PASSIVE;
+            sqlite3_wal_checkpoint_v2(conn.db(), nullptr, mode, nullptr, nullptr);
+        }
+        sqlite3_wal_checkpoint_v2(conn.db(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    }
+
     std::string path_;
-    std::mutex mutex_;
+    std::thread checkpointer_;
+    std::mutex stopMutex_;
+    std::condition_variable stopped_;
+    bool stopping_ = false;
+    std::mutex mutex_, writeMutex_;
     std::vector<std::unique_ptr<Conn>> idle_;
 };
 

@@ -77,8 +77,9 @@ public:
     // returns the save state as it was before this call.
     virtual AccountState login(const LoginInput& in) = 0;
     virtual std::optional<AccountState> account(int64_t id) = 0;
-    virtual void writeSave(int64_t accountId, const std::string& saveData,
-                           const std::string& deviceId) = 0;
+    // Writes only when the account's social id is `socialId`; false otherwise.
+    virtual bool writeSave(int64_t accountId, const std::string& socialId,
+                           const std::string& saveData, const std::string& deviceId) = 0;
     // One id per social id sent, in order; 0 for an unknown one.
     virtual std::vector<int64_t> accountIds(const std::vector<std::string>& socialIds) = 0;
 
@@ -107,7 +108,9 @@ public:
     // Approves or denies a pending, unexpired code; false when it is not one.
     virtual bool decideDeviceCode(const std::string& userCode, DeviceCodeState state,
                                   int64_t userId, int64_t now) = 0;
-    virtual void deleteDeviceCode(const std::string& deviceCodeHash) = 0;
+    // Removes the code (and long-expired ones); true only for the one call that
+    // removed it, so two polls racing never both get a token.
+    virtual bool consumeDeviceCode(const std::string& deviceCodeHash) = 0;
 
     // Failed sign-ins of `key` since `since`, after recording one at `now` when `record`.
     virtual int failedLogins(const std::string& key, int64_t since, int64_t now, bool record) = 0;

@@ -47,21 +47,28 @@ def main():
     seeds = list(range(int(lo), int(hi or lo) + 1))
     failed = False
     first_rooms, all_seconds, all_rooms = [], [], []
+    victories = {}
     with cf.ThreadPoolExecutor(max_workers=a.j) as pool:
         for seed, lines, problem in pool.map(lambda s: play(a.bin, s, a.runs, a.timeout), seeds):
             lines = lines or []
-            summary = " ".join("%s/%d/%.0fs" % (l["result"][0], l["rooms"], l["gameSeconds"]) for l in lines)
+            # result/rooms/game seconds, with the world when it is not the first
+            summary = " ".join("%s%s/%d/%.0fs" % ("w%d:" % l["world"] if l.get("world") else "", l["result"][0],
+                                                   l["rooms"], l["gameSeconds"]) for l in lines)
             print("seed %2d: %s%s" % (seed, summary, ("  FAILED: " + problem) if problem else ""))
             failed |= problem is not None
             if lines and lines[0].get("world", 0) == 0:
                 first_rooms.append(lines[0]["rooms"])
             all_seconds += [l["gameSeconds"] for l in lines]
             all_rooms += [l["rooms"] for l in lines if l.get("world", 0) == 0]
+            for l in lines:
+                if l["result"] == "victory":
+                    victories[l.get("world", 0)] = victories.get(l.get("world", 0), 0) + 1
     avg = sum(first_rooms) / len(first_rooms) if first_rooms else 0
     print("average rooms of the first run (first world): %.2f over %d seeds" % (avg, len(first_rooms)))
     if all_rooms:
         print("average rooms of every first-world run: %.2f over %d runs" % (sum(all_rooms) / len(all_rooms),
                                                                            len(all_rooms)))
+    print("victories by world: %s" % (", ".join("world %d: %d" % kv for kv in sorted(victories.items())) or "none"))
     print("longest run: %.1f game seconds" % (max(all_seconds) if all_seconds else 0))
     sys.exit(1 if failed else 0)
 

@@ -12,6 +12,7 @@ import os
 ROOT = os.path.join(os.path.dirname(__file__), "..", "assets")
 SHOT_LAYER = 12
 HITBOX_LAYER = 13  # enemy projectiles ignore it: attack boxes never eat shots
+GARDENER_RANGE = 2.0
 # Bodies and charge boxes hurt by touch only once the game has contact damage for enemies.
 CONTACT_DAMAGE = os.path.exists(os.path.join(os.path.dirname(__file__), "..", "src", "enemies", "Obstacle.h"))
 
@@ -53,6 +54,8 @@ def animator(key, color, flash, windup, height):
                                                [windup, color]]},
                 {"property": "scale", "keys": [[0, [1, 1, 1]], [windup * 0.85, [1.18, 0.86, 1.18]],
                                                [windup, [1, 1, 1]]]}]},
+            "hurt": {"length": 0.22, "tracks": [
+                {"property": "rotation", "keys": [[0, [0, 0, 0]], [0.06, [-16, 0, 0]], [0.22, [0, 0, 0]]]}]},
             "die": {"length": 0.6, "tracks": [
                 {"path": "Tell", "property": "active", "keys": [[0, False], [0.6, False]]},
                 {"property": "color", "keys": [[0, "#ffffff"], [0.6, "#303030"]]},
@@ -77,8 +80,90 @@ def animator(key, color, flash, windup, height):
              "states": {"none": {}, "windup": {"clip": "windup", "restartOnReenter": True}},
              "transitions": [{"from": "windup", "to": "none", "exitTime": 1}],
              "anyState": [{"to": "windup", "conditions": [{"param": "attack"}]}]},
+            # A hit knocks the figure back a little.
+            {"name": "Hurt", "defaultState": "none",
+             "states": {"none": {}, "hurt": {"clip": "hurt", "restartOnReenter": True}},
+             "transitions": [{"from": "hurt", "to": "none", "exitTime": 1}],
+             "anyState": [{"to": "hurt", "conditions": [{"param": "takedamage"}]}]},
         ],
     }
+
+
+def part(name, shape, pos, size, color, rot=None, emission=None):
+    """A drawn piece of a figure, riding on its model (bobs, squashes and sinks with it)."""
+    node = {"name": name, "position": pos,
+            "components": [mesh(shape, size, color, emission=emission, shadow=False)]}
+    if rot:
+        node["rotation"] = rot
+    return node
+
+
+def eyes(y, z, spread, size, angry=False):
+    """Two eyes looking forward (+z): white, a dark pupil, and a brow for the mean ones."""
+    out = []
+    for side, sx in (("L", -1), ("R", 1)):
+        out.append(part("Eye" + side, "Sphere", [sx * spread, y, z], [size, size, size * 0.6], "#f8f8f0"))
+        out.append(part("Pupil" + side, "Sphere", [sx * spread, y, z + size * 0.28],
+                        [size * 0.5, size * 0.5, size * 0.3], "#141418"))
+        if angry:
+            out.append(part("Brow" + side, "Box", [sx * spread, y + size * 0.62, z + 0.02],
+                            [size * 1.1, size * 0.2, size * 0.2], "#201810", rot=[0, 0, -sx * 22]))
+    return out
+
+
+# What makes each kind read at a glance from above: its own shape over the body, a face, and a
+# hint of what it does (a blade, a muzzle, spines, petals, a hat).
+FEATURES = {
+    "walker": eyes(0.78, 0.46, 0.2, 0.26, angry=True) + [
+        part("FootL", "Box", [-0.25, 0.08, 0.12], [0.3, 0.16, 0.45], "#2f6d32"),
+        part("FootR", "Box", [0.25, 0.08, 0.12], [0.3, 0.16, 0.45], "#2f6d32"),
+        part("Sprout", "Cone", [0, 1.28, 0], [0.3, 0.36, 0.3], "#8fd16a"),
+        part("ArmL", "Capsule", [-0.55, 0.55, 0.1], [0.22, 0.55, 0.22], "#3f9343", rot=[20, 0, 10]),
+        part("ArmR", "Capsule", [0.55, 0.55, 0.1], [0.22, 0.55, 0.22], "#3f9343", rot=[20, 0, -10])],
+    "beetsaber": eyes(0.62, 0.3, 0.15, 0.22, angry=True) + [
+        part("LeafA", "Cone", [0, 1.7, 0], [0.35, 0.7, 0.18], "#4e9a3e", rot=[0, 0, 18]),
+        part("LeafB", "Cone", [0.05, 1.65, 0], [0.35, 0.6, 0.18], "#5fb04a", rot=[0, 0, -22]),
+        part("Blade", "Box", [0.62, 0.8, 0.35], [0.08, 0.12, 1.2], "#d8dde6", rot=[-20, 0, 0]),
+        part("Hilt", "Box", [0.62, 0.72, -0.22], [0.16, 0.16, 0.3], "#6a3a1a")],
+    "ranged": eyes(1.0, 0.38, 0.16, 0.22) + [
+        part("Muzzle", "Cylinder", [0, 0.62, 0.52], [0.42, 0.4, 0.42], "#8a6a14", rot=[90, 0, 0]),
+        part("Bore", "Cylinder", [0, 0.62, 0.72], [0.24, 0.04, 0.24], "#201808", rot=[90, 0, 0]),
+        part("Cap", "Sphere", [0, 1.32, 0], [0.82, 0.3, 0.82], "#f0d040"),
+        part("Stalk", "Cylinder", [0, 1.55, 0], [0.08, 0.3, 0.08], "#5a8a30")],
+    "creeper": eyes(0.5, 0.42, 0.2, 0.2, angry=True) + [
+        part("Spine%d" % i, "Cone", [0.35 * dx, 0.62, 0.35 * dz], [0.18, 0.36, 0.18], "#4a3018",
+             rot=[dz * 30, 0, -dx * 30])
+        for i, (dx, dz) in enumerate([(1, 0), (-1, 0), (0, -1), (0.7, -0.7), (-0.7, -0.7)])] + [
+        part("Mound", "Sphere", [0, 0.02, 0], [1.6, 0.12, 1.6], "#5a3c20")],
+    "pollenator": eyes(0.6, 0.44, 0.17, 0.22) + [
+        part("Heart", "Sphere", [0, 1.14, 0], [0.5, 0.22, 0.5], "#ffe04a"),
+        part("Stem", "Cylinder", [0, -0.05, 0], [0.16, 0.3, 0.16], "#4e9a3e"),
+        part("LeafL", "Sphere", [-0.45, 0.1, 0], [0.5, 0.08, 0.25], "#5fb04a"),
+        part("LeafR", "Sphere", [0.45, 0.1, 0], [0.5, 0.08, 0.25], "#5fb04a")],
+    "boss_gardener": eyes(1.85, 0.92, 0.38, 0.4, angry=True) + [
+        part("Brim", "Cylinder", [0, 2.46, 0], [2.4, 0.1, 2.4], "#c8a050"),
+        part("Crown", "Cone", [0, 2.9, 0], [1.5, 0.9, 1.5], "#d8b060"),
+        part("Beard", "Box", [0, 1.3, 0.92], [1.2, 0.5, 0.12], "#6aa84f"),
+        part("ShearA", "Box", [1.15, 1.2, 0.8], [0.12, 0.1, 1.6], "#c8ccd4", rot=[0, 12, 0]),
+        part("ShearB", "Box", [1.15, 1.2, 0.8], [0.12, 0.1, 1.6], "#c8ccd4", rot=[0, -12, 0]),
+        part("Boots", "Box", [0, 0.12, 0.1], [1.9, 0.24, 2.0], "#3a2a1a")],
+    "boss_buddy": eyes(1.45, 1.1, 0.45, 0.5) + [
+        part("Mouth", "Box", [0, 0.85, 1.15], [0.9, 0.22, 0.12], "#5a1a0a"),
+        part("Leaf", "Cone", [0, 2.4, 0], [0.6, 0.6, 0.3], "#4e9a3e", rot=[0, 0, 20]),
+        part("Stalk", "Cylinder", [0, 2.25, 0], [0.14, 0.35, 0.14], "#5a3a1a"),
+        part("CheekL", "Sphere", [-0.8, 1.0, 0.85], [0.35, 0.22, 0.1], "#f0a060"),
+        part("CheekR", "Sphere", [0.8, 1.0, 0.85], [0.35, 0.22, 0.1], "#f0a060")],
+    "boss_headchef": eyes(2.0, 0.8, 0.3, 0.36, angry=True) + [
+        part("Moustache", "Capsule", [0, 1.6, 0.82], [0.2, 1.0, 0.2], "#302018", rot=[0, 0, 90]),
+        part("Apron", "Box", [0, 0.8, 0.8], [1.2, 1.4, 0.06], "#ffffff"),
+        part("Scarf", "Cylinder", [0, 2.5, 0], [1.7, 0.16, 1.7], "#d03030"),
+        part("Ladle", "Cylinder", [1.1, 1.4, 0.4], [0.1, 1.6, 0.1], "#9aa0a8", rot=[30, 0, 0])],
+    "boss_desserter": eyes(1.0, 1.3, 0.5, 0.42) + [
+        part("Icing", "Cylinder", [0, 1.62, 0], [2.7, 0.16, 2.7], "#fff4f8"),
+        part("Layer", "Cylinder", [0, 0.8, 0], [2.66, 0.14, 2.66], "#8a4a2a")] + [
+        part("Candle%d" % i, "Cylinder", [0.8 * x, 1.95, 0.8 * z], [0.12, 0.5, 0.12], "#7ac0f0", emission="#203040")
+        for i, (x, z) in enumerate([(1, 0), (-1, 0), (0, 1), (0, -1)])],
+}
 
 
 def enemy(key, name, body, color, flash, height, radius, windup, components, children=(),
@@ -88,7 +173,7 @@ def enemy(key, name, body, color, flash, height, radius, windup, components, chi
     model_children = [{"name": "Tell", "active": False, "position": [0, tell_y, 0],
                        "components": [mesh("Cone", [0.5, 0.6, 0.5] if not boss else [0.9, 1.0, 0.9],
                                            tell_color, emission=tell_color, shadow=False)]}]
-    model_children += body.get("extra", [])
+    model_children += body.get("extra", []) + FEATURES.get(key, [])
     model = {"name": "Model",
              "components": [mesh(body["shape"], body["size"], color, offset=[0, body["size"][1] / 2, 0]),
                             {"type": "Animator", "controller": "animators/enemy_" + key},
@@ -108,7 +193,8 @@ def enemy(key, name, body, color, flash, height, radius, windup, components, chi
 def health(name, hp, boss=False, chest_id=""):
     h = {"type": "Enemy_Health_Boss" if boss else "Enemy_Health", "enemyName": name, "model": "#Model",
          "maxHealth": hp, "guiHealthYOffset": 3.2 if boss else 2.4,
-         "guiHealthTemplate": "templates/ui/hud_enemy_health", "guiDamageTextTemplate": "templates/ui/damage_text"}
+         "guiHealthTemplate": "templates/ui/hud_boss_health" if boss else "templates/ui/hud_enemy_health",
+         "guiDamageTextTemplate": "templates/ui/damage_text"}
     if boss:
         h.update({"dropChest": True, "bossChestTemplate": "templates/enemies/boss_chest",
                   "bossChestUniqueEquipmentID": chest_id, "bossChestUniqueEquipmentChance": 0.5})
@@ -258,20 +344,22 @@ def main():
     # ---- bosses ----
     # A boss stays in Attacking while its sequence runs, so each attackInterval is longer than
     # its longest sequence: otherwise a second attack would start on top of the first.
-    # Gardener: a big dark-green box; two swipes and a charge across the room.
+    # Gardener: a big dark-green box; two swipes and a charge across the room. It stops
+    # GARDENER_RANGE from the hero's centre: the swipes reach 2.1 ahead and the ram 1.9, past
+    # the near side of a hero standing there (its radius is 0.45).
     enemy("boss_gardener", "Gardener", {"shape": "Box", "size": [1.8, 2.4, 1.8]}, "#2e6b2e", "#ffe040", 2.4, 0.9,
           0.8,
           [ai("EnemyAI_Basic_Gardener", 120, 40, 1.2, random_start=False, boss=True),
            health("Gardener", 40000, boss=True, chest_id="weapon_thornwand"),
            {"type": "Boss_Gardener_Attack", "attackInterval": 3.0, "damageType": "Percent", "attackDamage": 24,
-            "attackRange": 2.6, "attack3ChargeDuration": 1.2,
+            "attackRange": GARDENER_RANGE, "attack3ChargeDuration": 1.2,
             "attacks": [boss_entry(0.8, 0.4, colliders=["#SwipeLeft"]),
                         boss_entry(0.8, 0.4, colliders=["#SwipeRight"]),
                         boss_entry(1.0, 0.4, colliders=["#Ram"])]}]
-          + walker_agent(1.8, 2.6, 0.9),
+          + walker_agent(1.8, GARDENER_RANGE, 0.9),
           children=[hitbox("SwipeLeft", [-0.8, 1.0, 1.3], [1.8, 1.6, 1.6], contact=True),
                     hitbox("SwipeRight", [0.8, 1.0, 1.3], [1.8, 1.6, 1.6], contact=True),
-                    hitbox("Ram", [0, 1.0, 1.0], [2.0, 2.0, 1.0], contact=True)],
+                    hitbox("Ram", [0, 1.0, 1.1], [2.0, 2.0, 1.6], contact=True)],
           boss=True, tell_color="#ffe040")
     # Buddy: a huge round orange blob that never walks and fills the room with shots.
     enemy("boss_buddy", "Buddy", {"shape": "Sphere", "size": [2.4, 2.2, 2.4]}, "#e07b2a", "#ffffff", 2.2, 1.2,

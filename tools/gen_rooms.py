@@ -13,7 +13,8 @@ W, D = 14.0, 24.0  # room floor, x in [-7, 7], z in [-12, 12]
 GAP = 3.5           # width of the exit in the far wall
 
 WORLDS = {
-    "gg": {"name": "Grand_Garden", "floor": "#6f9a4e", "wall": "#4d6b3a", "obstacle": ["#3f6e38", "#7a6248", "#8b8b7a"],
+    "gg": {"key": "gg", "name": "Grand_Garden", "floor": "#6f9a4e", "wall": "#4d6b3a", "tuft": "#5c8a3e",
+           "hedge": "#3f7a3a", "obstacle": ["#3f6e38", "#7a6248", "#8b8b7a"],
            "bosses": ["templates/enemies/boss_gardener", "templates/enemies/boss_buddy"],
            "minions": ["templates/enemies/walker", "templates/enemies/beetsaber", "templates/enemies/ranged",
                        "templates/enemies/creeper", "templates/enemies/pollenator"],
@@ -21,7 +22,8 @@ WORLDS = {
            "events": ["templates/events/bonfire", "templates/events/fountain", "templates/events/fairy",
                       "templates/events/statue"],
            "friend": "templates/friends/cat", "hazard": "templates/hazards/bramble"},
-    "kk": {"name": "Kindled_Kitchen", "floor": "#b99b74", "wall": "#6e4f37", "obstacle": ["#9a4a32", "#5f5f6a", "#c9b18a"],
+    "kk": {"key": "kk", "name": "Kindled_Kitchen", "floor": "#b99b74", "wall": "#6e4f37", "tile": "#d8c7a4",
+           "top": "#e6e0d4", "obstacle": ["#9a4a32", "#5f5f6a", "#c9b18a"],
            "bosses": ["templates/enemies/boss_headchef", "templates/enemies/boss_desserter"],
            "minions": ["templates/enemies/walker", "templates/enemies/beetsaber", "templates/enemies/ranged",
                        "templates/enemies/creeper", "templates/enemies/pollenator"],
@@ -71,13 +73,71 @@ def pillar(name, pos, radius, height, color):
 def walls(style):
     c = style["wall"]
     side = (W - GAP) / 2
+    south = box("WallSouth", [0, 1.5, -D / 2 - 0.5], [W + 2, 3, 1], c, tag="wall")
+    # The wall nearest the camera is drawn as a low kerb (it still stops everything at full
+    # height), so it never hides the hero's feet.
+    south["components"][1].update({"size": [W + 2, 0.5, 1], "offset": [0, -1.25, 0]})
     return [
         box("WallWest", [-W / 2 - 0.5, 1.5, 0], [1, 3, D + 2], c, tag="wall"),
         box("WallEast", [W / 2 + 0.5, 1.5, 0], [1, 3, D + 2], c, tag="wall"),
-        box("WallSouth", [0, 1.5, -D / 2 - 0.5], [W + 2, 3, 1], c, tag="wall"),
+        south,
         box("WallNorthWest", [-(GAP / 2 + side / 2), 1.5, D / 2 + 0.5], [side, 3, 1], c, tag="wall"),
         box("WallNorthEast", [GAP / 2 + side / 2, 1.5, D / 2 + 0.5], [side, 3, 1], c, tag="wall"),
     ]
+
+
+def look(mesh, pos, size, color, shadow=False, emission=None):
+    """A piece of scenery: drawn only, nothing collides with it."""
+    mat = {"color": color}
+    if emission:
+        mat["emission"] = emission
+    comp = {"type": "MeshRenderer", "mesh": mesh, "size": size, "material": mat}
+    if not shadow:
+        comp["castShadow"] = False
+    return {"position": [round(v, 3) for v in pos], "components": [comp]}
+
+
+def scenery(key, style, seed):
+    """Each world's own floor, wall tops and props along the walls, from its own random numbers
+    so the play layout of every room stays as it was."""
+    rng = random.Random(seed)
+    out = []
+    if key == "kk":
+        # Kitchen: a tiled floor, counter tops with a lip on the walls, pots and jars on them.
+        for ix in range(int(W // 2)):
+            for iz in range(int(D // 2)):
+                if (ix + iz) % 2 == 0:
+                    out.append(look("Quad", [-W / 2 + 1 + ix * 2, 0.012, -D / 2 + 1 + iz * 2], [1.96, 1.96, 1],
+                                    style["tile"]))
+        for x in (-W / 2 - 0.5, W / 2 + 0.5):
+            out.append(look("Box", [x, 3.06, 0], [1.3, 0.12, D + 2], style["top"]))
+            for z in range(-10, 11, 4):
+                z += rng.uniform(-1.0, 1.0)
+                kind = rng.random()
+                if kind < 0.45:
+                    out.append(look("Cylinder", [x, 3.4, z], [0.7, 0.6, 0.7], rng.choice(["#9aa0a8", "#6b7078"]), True))
+                elif kind < 0.8:
+                    out.append(look("Cylinder", [x, 3.45, z], [0.45, 0.7, 0.45], rng.choice(["#d8a24a", "#b9483a", "#5f8fb0"]), True))
+                else:
+                    out.append(look("Sphere", [x, 3.35, z], [0.55, 0.5, 0.55], rng.choice(["#d9482f", "#e2c04a", "#86b04a"]), True))
+        out.append(look("Box", [0, 3.06, D / 2 + 0.5], [W + 2, 0.12, 1.3], style["top"]))
+    else:
+        # Garden: grass tufts and flowers over the lawn, hedges rounded over the walls, stones.
+        for _ in range(26):
+            x, z = rng.uniform(-W / 2 + 0.4, W / 2 - 0.4), rng.uniform(-D / 2 + 0.4, D / 2 - 0.4)
+            out.append(look("Cone", [x, 0.12, z], [0.28, 0.24, 0.28], style["tuft"]))
+        for _ in range(14):
+            x, z = rng.uniform(-W / 2 + 0.5, W / 2 - 0.5), rng.uniform(-D / 2 + 0.5, D / 2 - 0.5)
+            out.append(look("Sphere", [x, 0.1, z], [0.22, 0.14, 0.22], rng.choice(["#f2e46b", "#f4f4f0", "#e7739a", "#9a7fe0"])))
+        for x in (-W / 2 - 0.5, W / 2 + 0.5):
+            for z in range(-12, 13, 3):
+                out.append(look("Sphere", [x, 3.0, z + rng.uniform(-0.3, 0.3)], [1.5, 1.1, 3.2], style["hedge"]))
+        for x in (-5.25, -1.75 - 1.75, 3.5, 5.25):
+            out.append(look("Sphere", [x, 3.0, D / 2 + 0.5], [1.9, 1.1, 1.5], style["hedge"]))
+        for _ in range(5):
+            x, z = rng.choice([-1, 1]) * rng.uniform(W / 2 - 0.9, W / 2 - 0.4), rng.uniform(-D / 2 + 1, D / 2 - 1)
+            out.append(look("Sphere", [x, 0.15, z], [0.6, 0.32, 0.5], "#9a958a", True))
+    return {"name": "Scenery", "children": out}
 
 
 def gate_and_door(with_gate):
@@ -160,7 +220,7 @@ def room(name, style, kind, rng, enemies=(), gate=True, n_obstacles=4, extra=(),
                          "material": {"color": style["floor"]}}]},
         {"name": "Sign", "position": [-W / 2 + 1.2, 0.05, -D / 2 + 1.2],
          "children": [{"name": "Number", "components": [{"type": "Text", "text": "", "fontSize": 40}]}]},
-    ] + walls(style) + gate_and_door(gate)
+    ] + walls(style) + gate_and_door(gate) + [scenery(style["key"], style, name)]
     keep = [(0.0, -9.0)] + ([boss_spot, (boss_spot[0] + 3, boss_spot[1] - 5)] if boss_spot else [])
     obs, placed = obstacles(rng, style, n_obstacles, keep)
     if obs:

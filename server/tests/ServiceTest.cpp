@@ -433,6 +433,32 @@ TEST_P(ServiceTest, PicturesAreKeptWithinTheirLimitsAndServedAsImages) {
     EXPECT_EQ(pic.body, png(64, 64, 100));
 }
 
+TEST_P(ServiceTest, ThePageAddsFriendsAndPicturesOnlyWithTheRightPassword) {
+    svc.core->addProviderUser("Ada", "password1");
+    svc.core->addProviderUser("Bob", "password1");
+    auto page = [&](const std::string& action, const std::string& password,
+                    const std::string& picture = "") {
+        httplib::MultipartFormDataItems items = {{"action", action, "", ""},
+                                                 {"name", "Ada", "", ""},
+                                                 {"password", password, "", ""},
+                                                 {"friend", "Bob", "", ""}};
+        if (!picture.empty()) items.push_back({"picture", picture, "me.png", "image/png"});
+        return http.postMultipart(kSocial + "device", items);
+    };
+    EXPECT_EQ(page("befriend", "wrong-guess").status, 401);
+    EXPECT_EQ(page("picture", "wrong-guess", png(32, 32)).status, 401);
+    EXPECT_TRUE(svc.store->friendsOf(svc.store->providerUserByName("Ada")->id).empty());
+
+    Reply befriended = page("befriend", "password1");
+    EXPECT_EQ(befriended.status, 200);
+    EXPECT_NE(befriended.body.find("Ada and Bob are friends now."), std::string::npos);
+    EXPECT_EQ(page("picture", "password1", "not a picture").status, 400);
+    EXPECT_EQ(page("picture", "password1", png(32, 32)).status, 200);
+    int64_t ada = svc.store->providerUserByName("Ada")->id;
+    EXPECT_EQ(svc.store->friendsOf(ada).at(0).name, "Bob");
+    EXPECT_EQ(http.get(kSocial + std::to_string(ada) + "/picture").body, png(32, 32));
+}
+
 TEST_P(ServiceTest, InvitationsAreRecordedForTheirSender) {
     std::string ada = svc.socialLogin("Ada");
     Reply sent = http.post(kSocial + "apprequests",

@@ -1,6 +1,7 @@
 #include "Support.h"
 
 #include <pwd.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -75,16 +76,18 @@ static std::string asClusterOwner(const std::string& dir) {
     return "runuser -u nobody -- ";
 }
 
-std::string PgCluster::start(const std::string& dir) {
+std::string PgCluster::start(const std::string& dir, bool durable, const std::string& cpus) {
     if (!fs::exists(std::string(kPgBin) + "initdb"))
         throw std::runtime_error("PostgreSQL 15 is not installed (make deps installs it)");
     std::string as = asClusterOwner(dir);
+    if (!cpus.empty()) as = "taskset -c " + cpus + " " + as;
     run(as + kPgBin + "initdb -D " + dir + "/data -U vialcaster -A trust -N -E UTF8 --locale=C > " +
         dir + "/initdb.log 2>&1");
-    // A throwaway cluster: durability is not what these tests are about.
+    // A throwaway cluster: durability is not what the tests are about.
+    std::string flushing =
+        durable ? "" : " -c fsync=off -c synchronous_commit=off -c full_page_writes=off";
     run(as + kPgBin + "pg_ctl -D " + dir + "/data -l " + dir + "/server.log -w -o \"-k " + dir +
-        " -c listen_addresses='' -c fsync=off -c synchronous_commit=off -c full_page_writes=off"
-        " -c max_connections=300\" start > /dev/null");
+        " -c listen_addresses=''" + flushing + " -c max_connections=300\" start > /dev/null");
     return dir;
 }
 
@@ -140,6 +143,7 @@ Client::Client(int port, const std::string& caFile) {
     cli_->set_ca_cert_path(caFile.c_str());
     cli_->enable_server_certificate_verification(true);
     cli_->set_keep_alive(true);
+    cli_->set_tcp_nodelay(true);  // as curl does; else small writes wait for delayed ACKs
     cli_->set_read_timeout(20, 0);
 }
 
@@ -169,6 +173,10 @@ Reply Client::postRaw(const std::string& path, const std::string& body, const st
     return toReply(cli_->Post(path.c_str(), headersFor(bearer), body, type.c_str()));
 }
 
+Reply Client::postMultipart(const std::string& path, const httplib::MultipartFormDataItems& items) {
+    return toReply(cli_->Post(path.c_str(), items));
+}
+
 Reply Client::get(const std::string& path, const std::string& bearer) {
     return toReply(cli_->Get(path.c_str(), headersFor(bearer)));
 }
@@ -185,7 +193,7 @@ TestService::TestService(const std::string& backend)
     CoreSettings settings;
     settings.passwordIterations = 1000;  // the hashing itself is not under test here
     core = std::make_unique<Core>(*store, TokenSigner(std::string(32, 'k')), settings,
-                                  [this] { return nowMs; });
+                                  [this] { return nowMs.load(); });
     ServiceOptions options;
     options.certPath = certPath;
     options.keyPath = dir + "/key.pem";
@@ -250,10 +258,17 @@ TestService::Login TestService::gameLogin(const std::string& name, const std::st
 
 // ---- server process ---------------------------------------------------------
 
-ServerProcess::ServerProcess(const std::vector<std::string>& args) {
+ServerProcess::ServerProcess(const std::vector<std::string>& args, const std::vector<int>& cpus) {
     std::string outFile = makeTempDir() + "/out.txt";
     pid_ = fork();
     if (pid_ == 0) {
+        if (!cpus.empty()) {
+            cpu_set_t set;
+            CPU_ZERO(&set);
+            for (int c : cpus)
+                CPU_SET(c, &set);
+            sched_setaffinity(0, sizeof set, &set);
+        }
         FILE* f = std::fopen(outFile.c_str(), "w");
         dup2(fileno(f), 1);
         std::vector<char*> argv;

@@ -3,6 +3,7 @@
 // process over TLS on either store, and an HTTPS client that verifies it.
 #include <httplib.h>
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -25,7 +26,10 @@ std::string formEncode(const std::vector<std::pair<std::string, std::string>>& f
 class PgCluster {
 public:
     static PgCluster& shared();
-    static std::string start(const std::string& dir);  // returns the socket dir
+    // Returns the socket dir. `durable` keeps PostgreSQL's own flushing on (for
+    // benchmarks); `cpus` pins the cluster with taskset ("4-7").
+    static std::string start(const std::string& dir, bool durable = false,
+                             const std::string& cpus = "");
     static void stop(const std::string& dir);
     // A URL of a fresh, empty database of its own.
     std::string freshDatabase();
@@ -52,6 +56,8 @@ public:
     Reply postRaw(const std::string& path, const std::string& body, const std::string& type,
                   const std::string& bearer = "");
     Reply get(const std::string& path, const std::string& bearer = "");
+    // A multipart/form-data POST as a browser sends a form with a file in it.
+    Reply postMultipart(const std::string& path, const httplib::MultipartFormDataItems& items);
 
 private:
     std::unique_ptr<httplib::SSLClient> cli_;
@@ -79,7 +85,7 @@ public:
     std::string accessLog() const;
 
     std::string dir, certPath;
-    int64_t nowMs = 1'800'000'000'000;
+    std::atomic<int64_t> nowMs = 1'800'000'000'000;  // the service's clock
     std::unique_ptr<Store> store;
     std::unique_ptr<Core> core;
     std::unique_ptr<Service> service;
@@ -93,7 +99,8 @@ private:
 // A vialcaster-server process; stops it on destruction.
 class ServerProcess {
 public:
-    explicit ServerProcess(const std::vector<std::string>& args);
+    // `cpus` pins the process to those cores (none: anywhere).
+    explicit ServerProcess(const std::vector<std::string>& args, const std::vector<int>& cpus = {});
     ~ServerProcess();
     int port = 0;
     std::string output;  // what it printed before it was ready

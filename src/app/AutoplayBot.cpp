@@ -176,8 +176,7 @@ bool AutoplayBot::AnswerRunScreens() {
                     bestRank = rank;
                 }
             }
-            if (best >= 0 && Tap(choice->skills[best]->GetComponent<Button>()))
-                Log::Info("bot: skill chosen: " + choice->skills[best]->currentSkill.skillName);
+            if (best >= 0) Tap(choice->skills[best]->GetComponent<Button>());
             return true;
         }
     }
@@ -188,15 +187,24 @@ bool AutoplayBot::AnswerRunScreens() {
 
 void AutoplayBot::Push(float h, float v) {
     Engine* e = Engine::Current();
-    auto* stick = e ? e->FindObjectOfType<VirtualJoystick>() : nullptr;
+    if (!e) return;
+    Component* stick = stick_.get();
+    if (!stick || stick->isDestroying() || !stick->entity().activeInHierarchy())
+        stick = stick_ = e->FindObjectOfType<VirtualJoystick>();
     if (!stick) return;
     heldH_ = h, heldV_ = v;
     finger_.Stick(h, v);
 }
 
+Entity* AutoplayBot::Hero() {
+    Entity* hero = hero_.get();
+    if (!hero || hero->isDestroying() || !hero->activeInHierarchy() || !hero->CompareTag("Player"))
+        hero = hero_ = Engine::Current()->FindWithTag("Player");
+    return hero;
+}
+
 void AutoplayBot::PlayRoom() {
-    Engine* e = Engine::Current();
-    Entity* hero = e->FindWithTag("Player");
+    Entity* hero = Hero();
     if (!hero || AppManager::playerCurrentHealth <= 0) {
         Push(0, 0);
         return;
@@ -381,6 +389,13 @@ void AutoplayBot::Steer(Entity& hero) {
 
 void AutoplayBot::TrackRun() {
     Engine* e = Engine::Current();
+    // A skill is named once the hero has it, a frame or two after the tap.
+    if (GameDataManager* gdm = GameDataManager::instance; gdm && gdm->levelSkillData) {
+        const auto& gained = gdm->levelSkillData->gainedSkills;
+        if (gained.size() < skillsSeen_) skillsSeen_ = 0;  // a new run
+        for (; skillsSeen_ < gained.size(); ++skillsSeen_)
+            Log::Info("bot: skill chosen: " + gained[skillsSeen_].skillName);
+    }
     if (e->activeSceneName() != "Game") return;
     hub_.NoteRun(inRun_);
     GameManager* gm = GameManager::instance;

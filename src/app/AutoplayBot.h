@@ -50,6 +50,7 @@ private:
     Entity* BlockedTarget(Vector3 heroPosition, const std::vector<Entity*>& enemies) const;
     void WalkTo(Entity& hero, Vector3 target);
     void Push(float h, float v);
+    Entity* Hero();
     void TrackRun();
     bool Press(const std::string& path);
     bool PressLabel(Entity* root, const std::string& label);
@@ -61,6 +62,7 @@ private:
     int finishedRuns_ = 0;
     bool inRun_ = false;
     bool runReported_ = false;
+    size_t skillsSeen_ = 0;  // of the hero's gained skills, already named in the log
     int framesSinceAction_ = 0;
     Vector3 lastPosition_;
     float stuckSeconds_ = 0;
@@ -71,4 +73,7 @@ private:
     BotFinger finger_;
     AutoplayTalk talk_;
     AutoplayHub hub_;  // spending between runs
+    // Held for the scene rather than looked for every frame; looked for again once gone.
+    Ref<Entity> hero_;
+    Ref<Component> stick_;
 };

@@ -58,16 +58,19 @@ bool AutoplayTalk::Answer() {
         return true;
     }
     if (AnswerEventOffer()) return true;
+    // The menu's notices can stack (a friend back and the latest world cleared): the one on top
+    // takes the tap, so each is tried until one can be tapped.
+    bool waiting = false;
     if (auto* notice = e->FindObjectOfType<GUI_Menu_UnlockNotice>(); notice && notice->isShown()) {
-        PressCalling(notice->panelMain.get(), "DoDeactivate");
-        return true;
+        if (PressCalling(notice->panelMain.get(), "DoDeactivate")) return true;
+        waiting = true;
     }
     if (auto* cleared = e->FindObjectOfType<GUI_CheckClearedLatestProgress>();
         cleared && cleared->panelMain && cleared->panelMain->activeSelf()) {
         PressCalling(cleared->panelMain.get(), "DoDeactivate");
-        return true;
+        waiting = true;
     }
-    return false;
+    return waiting;
 }
 
 bool AutoplayTalk::AnswerEventOffer() {

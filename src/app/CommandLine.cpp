@@ -18,7 +18,7 @@ const char* UsageText() {
     return "usage: vialcaster [--headless] [--autoplay] [--seed N] [--data-dir DIR] [--config "
            "FILE]\n"
            "                  [--runs N] [--max-game-seconds S] [--screenshot PNG --frames N]\n"
-           "                  [--scene NAME] [--window-size WxH]\n"
+           "                  [--scene NAME] [--window-size WxH] [--verbose]\n"
            "       vialcaster store dump|get KEY|set KEY VALUE --type string|int|float|delete KEY\n"
            "                  [--data-dir DIR]\n"
            "       vialcaster --help | --version\n"
@@ -34,7 +34,10 @@ const char* UsageText() {
            "  --max-game-seconds S stop after S seconds of game time\n"
            "  --screenshot PNG     draw N frames (--frames N), write the last one to PNG and\n"
            "                       exit; SDL_VIDEODRIVER=offscreen needs no display\n"
-           "  --window-size WxH    size of the game window in pixels (default 540x960)\n";
+           "  --window-size WxH    size of the game window in pixels (default 540x960)\n"
+           "  --verbose            every log line on the console; without it the console shows\n"
+           "                       warnings and errors, and vialcaster.log in the data\n"
+           "                       directory has everything\n";
 }
 
 std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args,
@@ -129,6 +132,8 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
                 !ParseNumber(v->substr(x + 1), h) || w < 64 || h < 64 || w > 16384 || h > 16384)
                 return bad(a, *v, "WIDTHxHEIGHT in pixels, such as 540x960");
             cl.windowSize = std::pair{w, h};
+        } else if (a == "--verbose") {
+            cl.verbose = true;
         } else if (a == "--scene") {
             auto v = value(a);
             if (!v) return std::nullopt;

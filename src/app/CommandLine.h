@@ -11,6 +11,7 @@ struct CommandLine {
 
     bool headless = false;
     bool autoplay = false;
+    bool verbose = false;  // plain log lines on the console too, not only in the log file
     std::optional<unsigned> seed;
     std::optional<std::string> dataDir;
     std::optional<std::string> configFile;

@@ -1,6 +1,8 @@
 #include "app/DataDir.h"
 
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -68,4 +70,28 @@ std::optional<std::string> ResolveDataDir(const std::optional<std::string>& flag
 std::string StorePathIn(const std::string& dir) {
     if (!dir.empty() && dir.back() == '/') return dir + "store.sqlite";
     return dir + "/store.sqlite";
+}
+
+DataDirLock::~DataDirLock() {
+    ::close(fd_);
+}
+
+std::unique_ptr<DataDirLock> LockDataDir(const std::string& dir, std::string& error) {
+    const std::string path =
+        (!dir.empty() && dir.back() == '/' ? dir : dir + "/") + "vialcaster.lock";
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        error = "cannot lock data directory '" + dir + "': " + std::strerror(errno);
+        return nullptr;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int why = errno;
+        ::close(fd);
+        error = why == EWOULDBLOCK
+                    ? "data directory '" + dir +
+                          "' is in use by another vialcaster process; close it first"
+                    : "cannot lock data directory '" + dir + "': " + std::strerror(why);
+        return nullptr;
+    }
+    return std::make_unique<DataDirLock>(fd);
 }

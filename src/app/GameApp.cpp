@@ -1,15 +1,19 @@
 #include "app/GameApp.h"
 
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <sstream>
 
 #include "app/AssetCheck.h"
 #include "app/AutoplayBot.h"
 #include "app/DataDir.h"
 #include "app/HeadlessAnswerer.h"
 #include "app/StoreCommand.h"
+#include "core/GameLoaderManager.h"
 #include "platform/audio/Audio.h"
 #include "platform/engine/Api.h"
 #include "platform/engine/Services.h"
@@ -26,7 +30,41 @@ GameApp::~GameApp() {
     engine_.reset();
     window_.reset();
     Services::Reset();
+    if (logFile_) Log::RemoveSink(logFile_);
 }
+
+namespace {
+// A setting the file gives must have the type of the game's own value, so no reader meets a
+// string where it wants a number; numbers must fit the type the game reads them as.
+bool CheckSetting(const Json& base, const Json& over, const std::string& path, std::string& error) {
+    if (over.is_null()) return true;  // a merge patch's null removes the setting
+    if (base.is_object()) {
+        if (!over.is_object()) {
+            error = path + ": expected an object, found " + JsonTypeName(over);
+            return false;
+        }
+        for (auto it = over.begin(); it != over.end(); ++it) {
+            auto b = base.find(it.key());
+            if (b != base.end() && !CheckSetting(*b, it.value(), path + "." + it.key(), error))
+                return false;
+        }
+        return true;
+    }
+    const bool sameKind = base.is_number() ? over.is_number() : base.type() == over.type();
+    if (!sameKind) {
+        error = path + ": expected " + JsonTypeName(base) + ", found " + JsonTypeName(over);
+        return false;
+    }
+    if (over.is_number()) {
+        const double limit = base.is_number_integer() ? 2147483647.0 : FLT_MAX;
+        if (std::fabs(over.get<double>()) > limit) {
+            error = path + ": " + over.dump() + " is out of range";
+            return false;
+        }
+    }
+    return true;
+}
+}  // namespace
 
 bool GameApp::LoadConfig(const std::optional<std::string>& file, std::string& error) {
     auto base = LoadJsonFile(AssetPaths::JsonFile("config/game"), error);
@@ -38,13 +76,21 @@ bool GameApp::LoadConfig(const std::optional<std::string>& file, std::string& er
             error = *file + ": settings must be a JSON object";
             return false;
         }
+        for (auto it = over->begin(); it != over->end(); ++it) {
+            auto b = base->find(it.key());
+            if (b != base->end() && !CheckSetting(*b, it.value(), it.key(), error)) {
+                error = *file + ": " + error;
+                return false;
+            }
+        }
         base->merge_patch(*over);
     }
     Services::SetConfig(std::move(*base));
     return true;
 }
 
-void GameApp::InstallSocialSdk() {
+void GameApp::InstallConfiguredSdks() {
+    Services::SetAds(std::make_shared<LocalAdsSdk>(Services::Setting("ads", Json::object())));
     // With a service set, its own provider is the social network; without one the local
     // stand-in answers and nothing goes online.
     Json host = Services::Setting("web.host", "");
@@ -60,6 +106,10 @@ void GameApp::InstallSocialSdk() {
         social["loggedIn"] = false;
     }
     Services::SetSocial(std::make_shared<LocalSocialSdk>(social));
+}
+
+std::string GameApp::HeadlessLoginAnswer() {
+    return Services::Setting("headless.loginOffer", "No").get<std::string>();
 }
 
 void GameApp::InstallSystems(Engine& engine, bool headless) {
@@ -112,6 +162,21 @@ private:
     const Engine& engine_;
 };
 
+// The fixed clock only runs on stores it made (marked at once, while still empty), so it can
+// never take back a player's energy or move their dates into the past.
+constexpr const char* kFixedClockKey = "fixedclock";
+bool FixedClockSuits(ISettingsStore& store) {
+    if (store.Keys().empty()) store.SetString(kFixedClockKey, "true");
+    return store.HasKey(kFixedClockKey);
+}
+
+// Prints each line of `text` as one error line of the program.
+void PrintErrorLines(const std::string& text) {
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        std::fprintf(stderr, "vialcaster: %s\n", line.c_str());
+}
+
 std::string SceneNames(const Engine& engine) {
     std::string out;
     for (int i = 0;; ++i) {
@@ -127,11 +192,18 @@ bool GameApp::Setup(std::string& error) {
     if (!LoadConfig(cl_.configFile, error)) return false;
     auto dir = ResolveDataDir(cl_.dataDir, error);
     if (!dir) return false;
+    lock_ = LockDataDir(*dir, error);
+    if (!lock_) return false;
     auto store = OpenSqliteSettingsStore(StorePathIn(*dir), error);
     if (!store) return false;
+    if (!logFile_) {
+        logFile_ = FileLogSink::Open(*dir + "/vialcaster.log", error);
+        if (!logFile_) return false;
+        Log::AddSink(logFile_);
+    }
+    const bool fixedClock = (cl_.headless || cl_.screenshot) && FixedClockSuits(*store);
     Services::SetStore(std::move(store));
-    InstallSocialSdk();
-    Services::SetAds(std::make_shared<LocalAdsSdk>(Services::Setting("ads", Json::object())));
+    InstallConfiguredSdks();
 
     EngineOptions opts;
     opts.headless = cl_.headless;
@@ -155,10 +227,12 @@ bool GameApp::Setup(std::string& error) {
         Log::Info("window opened: " + std::to_string(window_->width()) + "x" +
                   std::to_string(window_->height()) + ", " + window_->rendererName());
     }
-    if (cl_.headless || cl_.screenshot) {
+    if (fixedClock) {
         // Headless play and screenshots repeat exactly: the clock starts at a fixed date and
         // runs with the engine's real-time clock, which they advance by the fixed frame.
         Services::SetClock(std::make_shared<EngineClock>(*engine_));
+    } else if (cl_.headless || cl_.screenshot) {
+        Log::Info("this data directory was not made by a headless run: using the real clock");
     }
     if (cl_.autoplay) {
         BotSettings bot = BotSettings::FromConfig(Services::Setting("bot", Json::object()));
@@ -170,8 +244,7 @@ bool GameApp::Setup(std::string& error) {
     } else if (cl_.headless || cl_.screenshot) {
         // Nobody is there to answer the login offer headless or while taking a screenshot; in
         // the window the player answers it.
-        std::string answer = Services::Setting("headless.loginOffer", "No").get<std::string>();
-        engine_->AddSystem(std::make_unique<HeadlessAnswerer>(answer));
+        engine_->AddSystem(std::make_unique<HeadlessAnswerer>(HeadlessLoginAnswer()));
     }
     if (!InstallBuildList(*engine_, error)) return false;
     if (!CheckAllAssets(error)) return false;
@@ -185,9 +258,49 @@ bool GameApp::Setup(std::string& error) {
     return true;
 }
 
+int GameApp::RunStore() {
+    // Usage errors come before the data directory is made or opened: the verb is tried on a
+    // scratch store first.
+    {
+        auto scratch = MakeMemorySettingsStore();
+        std::ostringstream out, err;
+        if (RunStoreCommand(cl_.storeVerb, cl_.storeArgs, cl_.storeType, *scratch, out, err) == 2) {
+            PrintErrorLines(err.str());
+            return 2;
+        }
+    }
+    std::string error;
+    auto dir = ResolveDataDir(cl_.dataDir, error);
+    // Reading is harmless while a game runs; a write would be lost under the game's next save.
+    const bool writes = cl_.storeVerb == "set" || cl_.storeVerb == "delete";
+    if (dir && writes) lock_ = LockDataDir(*dir, error);
+    auto store =
+        dir && (lock_ || !writes) ? OpenSqliteSettingsStore(StorePathIn(*dir), error) : nullptr;
+    if (!store) {
+        PrintErrorLines(error);
+        return 1;
+    }
+    std::ostringstream err;
+    const int code =
+        RunStoreCommand(cl_.storeVerb, cl_.storeArgs, cl_.storeType, *store, std::cout, err);
+    PrintErrorLines(err.str());
+    return code;
+}
+
+void GameApp::OpenFirstScene() {
+    // The boot's own destinations need what it provides (the record, the tables): they are
+    // reached through it. Other scenes are self-contained and open directly.
+    if (cl_.scene && GameLoaderManager::IsDestination(*cl_.scene)) {
+        GameLoaderManager::sceneAfterBoot = *cl_.scene;
+        engine_->LoadSceneNow("Boot");
+        return;
+    }
+    engine_->LoadSceneNow(cl_.scene.value_or("Boot"));
+}
+
 int GameApp::RunHeadless() {
     Engine& e = *engine_;
-    e.LoadSceneNow(cl_.scene.value_or("Boot"));
+    OpenFirstScene();
     double limit = cl_.maxGameSeconds.value_or(-1);
     while (!e.quitRequested()) {
         if (limit > 0 && e.time().time >= limit) break;
@@ -200,7 +313,7 @@ int GameApp::RunHeadless() {
 
 int GameApp::RunWindowed() {
     Engine& e = *engine_;
-    e.LoadSceneNow(cl_.scene.value_or("Boot"));
+    OpenFirstScene();
     const bool shot = cl_.screenshot.has_value();
     const double limit = cl_.maxGameSeconds.value_or(-1);
     int frames = 0;
@@ -234,25 +347,14 @@ int GameApp::RunWindowed() {
 }
 
 int GameApp::Run() {
-    auto console = std::make_shared<ConsoleLogSink>();
+    // The console is for what needs a look; the log file keeps the whole story.
+    auto console =
+        std::make_shared<ConsoleLogSink>(cl_.verbose ? LogLevel::Info : LogLevel::Warning);
     Log::AddSink(console);
     std::string error;
     int code = 0;
     if (cl_.mode == CommandLine::Mode::Store) {
-        auto dir = ResolveDataDir(cl_.dataDir, error);
-        if (!dir) {
-            std::fprintf(stderr, "vialcaster: %s\n", error.c_str());
-            Log::RemoveSink(console);
-            return 1;
-        }
-        auto store = OpenSqliteSettingsStore(StorePathIn(*dir), error);
-        if (!store) {
-            std::fprintf(stderr, "vialcaster: %s\n", error.c_str());
-            Log::RemoveSink(console);
-            return 1;
-        }
-        code = RunStoreCommand(cl_.storeVerb, cl_.storeArgs, cl_.storeType, *store, std::cout,
-                               std::cerr);
+        code = RunStore();
         Log::RemoveSink(console);
         return code;
     }

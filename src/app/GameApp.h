@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/CommandLine.h"
+#include "app/DataDir.h"
 #include "platform/engine/Engine.h"
 #include "platform/render/Renderer.h"
 
@@ -20,16 +21,23 @@ public:
     Engine& engine() { return *engine_; }
 
     static bool LoadConfig(const std::optional<std::string>& file, std::string& error);
+    // The social network and advertising stand-ins, set up from the loaded settings.
+    static void InstallConfiguredSdks();
+    // How the login offer is answered when nobody is there (headless, screenshots).
+    static std::string HeadlessLoginAnswer();
     static bool InstallBuildList(Engine& engine, std::string& error);
     // The social network: the service's provider when "web.host" is set, else the stand-in.
-    static void InstallSocialSdk();
     // The platform services every game engine runs with (audio, effects, physics, ...).
     static void InstallSystems(Engine& engine, bool headless);
 
 private:
     int RunHeadless();
     int RunWindowed();
+    int RunStore();
+    void OpenFirstScene();
     CommandLine cl_;
-    std::unique_ptr<Window> window_;  // outlives the engine, whose renderer draws into it
+    std::unique_ptr<DataDirLock> lock_;  // released last, after the store has closed
+    std::unique_ptr<Window> window_;     // outlives the engine, whose renderer draws into it
     std::unique_ptr<Engine> engine_;
+    std::shared_ptr<ILogSink> logFile_;  // vialcaster.log in the data directory
 };

@@ -176,10 +176,11 @@ void AppManager::DoApplyPassiveBuffToPlayer() {
         return b->skill_level;
     };
     float per = 0;
+    // Stored levels and steps can be anything; the totals stop at the int limits.
     int lv = level("maxhealth", per);
-    passiveBuffMaxHealth = lv * static_cast<int>(per);
+    passiveBuffMaxHealth = Mathf::ClampToInt(static_cast<double>(lv) * Mathf::TruncToInt(per));
     lv = level("attackdamage", per);
-    passiveBuffAttackDamage = lv * static_cast<int>(per);
+    passiveBuffAttackDamage = Mathf::ClampToInt(static_cast<double>(lv) * Mathf::TruncToInt(per));
     lv = level("attackspeed", per);
     passiveBuffAttackSpeed = per * static_cast<float>(lv);
     lv = level("collisiondamage", per);

@@ -82,8 +82,10 @@ void GameDataManager::DoSavePlayerLootFromRun() {
 }
 
 Sequence GameDataManager::SaveLootWithDelay() {
-    // The run's lists may be emptied by the next run while this runs; walk a copy.
+    // The next run may empty the shared lists while this waits: take everything it pays now.
     auto equipment = AppManager::currentLootEquipmentCollected;
+    const auto cores = AppManager::currentLootCoreCollected;
+    const int gold = AppManager::goldCoinsEarned;
     for (const auto& entry : equipment) {
         for (int i = 0; i < entry.quantity; ++i) {
             const Equipment* def =
@@ -96,17 +98,17 @@ Sequence GameDataManager::SaveLootWithDelay() {
             co_await WaitForSeconds(0.1f);
         }
     }
-    for (const auto& core : AppManager::currentLootCoreCollected) {
+    for (const auto& core : cores) {
         bool found = false;
         for (auto& l : playerData.lootList) {
             if (l.loot_id == core.loot_id) {
-                l.quantity += core.quantity;
+                l.quantity = Mathf::AddClamped(l.quantity, core.quantity);
                 found = true;
             }
         }
         if (!found) playerData.lootList.emplace_back(core.loot_id, core.quantity, Rarity::Common);
     }
-    playerData.goldCoins += AppManager::goldCoinsEarned;
+    playerData.goldCoins = Mathf::AddClamped(playerData.goldCoins, gold);
     DoSavePlayerDataToLocal();
 }
 
@@ -121,7 +123,7 @@ void GameDataManager::DoAddCoreQuantityByEquipmentType(EquipmentType type, int a
     std::string id = CoreIdFor(type);
     for (auto& l : playerData.lootList) {
         if (l.loot_id == id) {
-            l.quantity += addQuantity;
+            l.quantity = Mathf::AddClamped(l.quantity, addQuantity);
             return;
         }
     }
@@ -139,10 +141,13 @@ void GameDataManager::DoApplyCurrentEquipmentStatsToPlayer(EquipmentType type) {
     if (!piece) return;
     using LS = EquipmentLevellingStats::StatsType;
     int lv = Mathf::TruncToInt(piece->upgradableStats.value);
-    if (piece->upgradableStats.statsType == LS::Attack_Damage)
-        AppManager::playerInitialAttackDamage += lv;
-    if (piece->upgradableStats.statsType == LS::Max_Health)
-        AppManager::playerInitialMaxHealth += lv;
+    // Sums stop at the int limits: a stored value can be anything.
+    int& levelled = piece->upgradableStats.statsType == LS::Attack_Damage
+                        ? AppManager::playerInitialAttackDamage
+                        : AppManager::playerInitialMaxHealth;
+    if (piece->upgradableStats.statsType == LS::Attack_Damage ||
+        piece->upgradableStats.statsType == LS::Max_Health)
+        levelled = Mathf::AddClamped(levelled, lv);
     for (auto& b : piece->bonusStats) {
         float v = b.finalFlatValue;
         switch (b.statsType) {
@@ -152,11 +157,11 @@ void GameDataManager::DoApplyCurrentEquipmentStatsToPlayer(EquipmentType type) {
                                 ? AppManager::playerInitialMaxHealth
                                 : AppManager::playerInitialAttackDamage;
                 if (b.bonusType == BonusType::Flat) {
-                    stat += Mathf::TruncToInt(v);
+                    stat = Mathf::AddClamped(stat, Mathf::TruncToInt(v));
                 } else {
                     int p = Mathf::TruncToInt(static_cast<double>(v) * stat / 100.0);
                     b.finalPercentValue = static_cast<float>(p);
-                    stat += p;
+                    stat = Mathf::AddClamped(stat, p);
                 }
                 break;
             }
@@ -185,7 +190,9 @@ void GameDataManager::DoRemoveTargetEquipmentStatsFromPlayer(EquipmentType type)
                 int& stat = b.statsType == StatsType::Max_Health
                                 ? AppManager::playerInitialMaxHealth
                                 : AppManager::playerInitialAttackDamage;
-                stat -= Mathf::TruncToInt(b.bonusType == BonusType::Flat ? v : b.finalPercentValue);
+                stat = Mathf::AddClamped(
+                    stat, -static_cast<long long>(Mathf::TruncToInt(
+                              b.bonusType == BonusType::Flat ? v : b.finalPercentValue)));
                 break;
             }
             case StatsType::Attack_Speed: {
@@ -201,11 +208,13 @@ void GameDataManager::DoRemoveTargetEquipmentStatsFromPlayer(EquipmentType type)
         }
     }
     using LS = EquipmentLevellingStats::StatsType;
-    int lv = Mathf::TruncToInt(piece->upgradableStats.value);
+    long long lv = Mathf::TruncToInt(piece->upgradableStats.value);
     if (piece->upgradableStats.statsType == LS::Attack_Damage)
-        AppManager::playerInitialAttackDamage -= lv;
+        AppManager::playerInitialAttackDamage =
+            Mathf::AddClamped(AppManager::playerInitialAttackDamage, -lv);
     if (piece->upgradableStats.statsType == LS::Max_Health)
-        AppManager::playerInitialMaxHealth -= lv;
+        AppManager::playerInitialMaxHealth =
+            Mathf::AddClamped(AppManager::playerInitialMaxHealth, -lv);
 }
 
 SaveEquipment* GameDataManager::DoGetEquipmentByInstanceID(int targetInstanceID) {

@@ -1,5 +1,7 @@
 #include "core/GameLoaderManager.h"
 
+#include <utility>
+
 #include "core/AppManager.h"
 #include "core/GameDataManager.h"
 #include "online/FacebookManager.h"
@@ -17,6 +19,8 @@ PlayerData& NoRecord() {
     return none;
 }
 }  // namespace
+
+std::string GameLoaderManager::sceneAfterBoot;
 
 PlayerData& GameLoaderManager::playerData() {
     return GameDataManager::instance ? GameDataManager::instance->playerData : NoRecord();
@@ -53,15 +57,23 @@ void GameLoaderManager::LoadPlayerDataFromLocal() {
         if (ReadFromJsonText(pd, text, err, &warnings)) {
             if (GameDataManager* gdm = GameDataManager::instance)
                 pd.RelinkDefinitions(gdm->equipmentData.get(), gdm->passivebuffsData.get());
+            // What was skipped would be gone at the next save: keep the whole text first.
+            if (warnings > 0 && text != keptText_) {
+                keptText_ = text;
+                std::string key = KeepUnderBackupKey(Store(), GameDataManager::kSaveKey, text);
+                Log::Error("the stored player record was read in part (" +
+                           std::to_string(warnings) + " part" + (warnings == 1 ? "" : "s") +
+                           " skipped, see the warnings); its text is kept under '" + key + "'");
+            }
             return;
         }
         // Never lose a record we cannot read: keep its text before anything may overwrite it.
-        std::string key = kBackupKey;
-        for (int n = 2; Store().HasKey(key) && Store().GetString(key) != text; ++n)
-            key = std::string(kBackupKey) + std::to_string(n);
-        Store().SetString(key, text);
-        Log::Error("the stored player record is unreadable (" + err +
-                   "); its text is kept under '" + key + "' and a new record is started");
+        if (text != keptText_) {
+            keptText_ = text;
+            std::string key = KeepUnderBackupKey(Store(), GameDataManager::kSaveKey, text);
+            Log::Error("the stored player record is unreadable (" + err +
+                       "); its text is kept under '" + key + "' and a new record is started");
+        }
     }
     pd.playerName = "Hero";
     pd.accountLevel = pd.accountEXP = pd.goldCoins = pd.gems = 0;
@@ -125,8 +137,9 @@ void GameLoaderManager::LoadGame() {
     gameLoaded_ = true;
     InitialiseDefaultGameData();
     SyncPlayerDataIntoGame();
-    const char* next = AppManager::isTutorialCleared ? "Menu" : "Game";
-    Log::Info(std::string("boot: opening scene ") + next);
+    std::string next = AppManager::isTutorialCleared ? "Menu" : "Game";
+    if (!sceneAfterBoot.empty()) next = std::exchange(sceneAfterBoot, std::string());
+    Log::Info("boot: opening scene " + next);
     engine().LoadScene(next);
 }
 
@@ -180,6 +193,7 @@ void GameLoaderManager::InitialiseDefaultGameData() {
 
 void GameLoaderManager::SyncPlayerDataIntoGame() {
     PlayerData& pd = playerData();
+    GameDataManager* gdm = GameDataManager::instance;
     if (!Store().HasKey(GameDataManager::kSaveKey)) pd.characterStats = CharacterStats();
     const CharacterStats& c = pd.characterStats;
     AppManager::playerInitialMaxHealth = c.characterDefaultMaxHealth;
@@ -191,6 +205,10 @@ void GameLoaderManager::SyncPlayerDataIntoGame() {
     AppManager::playerInitialCriticalDamageBonusPercent =
         static_cast<float>(c.characterDefaultCriticalDamageBonusPercent);
     AppManager::playerInitialLifestealPercent = c.characterDefaultLifestealPercent;
+    // The base the hero starts from always carries the equipped pieces, whichever scene
+    // comes next (the tutorial leads straight into the first run, with no menu visit).
+    if (gdm) gdm->DoApplyCurrentEquipmentStatsToPlayer();
+    AppManager::isEquipmentStatsApplied = gdm != nullptr;
 }
 
 VC_REGISTER_COMPONENT(GameLoaderManager) {

@@ -29,9 +29,15 @@ public:
     void InitialiseDefaultGameData();
     void SyncPlayerDataIntoGame();
 
-    // Key under which an unreadable stored record is kept before anything can replace it.
-    static constexpr const char* kBackupKey = "playersavedatabackup";
+    // A scene asked for on the command line: the boot opens it instead of its own choice,
+    // once, so the scene finds the record and tables the boot provides.
+    static std::string sceneAfterBoot;
+    // The scenes the boot opens (the menu, the game).
+    static bool IsDestination(const std::string& scene) {
+        return scene == "Menu" || scene == "Game";
+    }
 
 private:
     bool gameLoaded_ = false;
+    std::string keptText_;  // the damaged text already kept, so a second read keeps it once
 };

@@ -40,6 +40,27 @@ const FieldTable<WorldLevelsList>& WorldLevelsList::Fields() {
     return t;
 }
 
+int WorldLevelsList::DoFindWorldOfLevels(const std::vector<WorldLevel>& levels) const {
+    int best = -1;
+    size_t bestCount = 0;
+    for (size_t w = 0; w < worldList.size(); ++w) {
+        const World& world = worldList[w];
+        auto holds = [&](const WorldLevel& level) {
+            auto in = [&](const std::vector<WorldLevel>& list) {
+                return std::find(list.begin(), list.end(), level) != list.end();
+            };
+            return in(world.levelList) || in(world.bossList) || in(world.specialEventLevelList) ||
+                   world.basicEventLevel == level;
+        };
+        const auto count = static_cast<size_t>(std::count_if(levels.begin(), levels.end(), holds));
+        if (count > bestCount) {
+            best = static_cast<int>(w);
+            bestCount = count;
+        }
+    }
+    return best;
+}
+
 const World* WorldLevelsList::DoGetWorldByIndex(int targetIndex) const {
     if (worldList.empty()) {
         Log::Warning(assetName + " has no worlds");

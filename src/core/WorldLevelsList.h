@@ -47,6 +47,8 @@ struct WorldLevelsList {
     int nextBossIndex = 0;
 
     const World* DoGetWorldByIndex(int targetIndex) const;
+    // The world whose rooms these are (the one holding most of them); -1 when none holds any.
+    int DoFindWorldOfLevels(const std::vector<WorldLevel>& levels) const;
     // A random unused level of that kind. When the world cannot supply one (every enabled
     // level of the kind used, or none at all) the draw does not hang: see the .cpp.
     const WorldLevel* DoGetRandomWorldLevelByIndex(int targetWorldIndex,

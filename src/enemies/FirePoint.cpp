@@ -1,7 +1,23 @@
 #include "enemies/FirePoint.h"
 
+#include <set>
+#include <string>
+#include <utility>
+
 #include "enemies/Projectile_Enemy.h"
 #include "player/ProjectileEffect.h"
+
+namespace {
+// Group name and count asked for: a volley repeats its cause every time it fires.
+std::set<std::pair<std::string, int>>& ShotWarnings() {
+    static std::set<std::pair<std::string, int>> warned;
+    return warned;
+}
+}  // namespace
+
+void FirePoint::ForgetShotWarnings() {
+    ShotWarnings().clear();
+}
 
 void FirePoint::Start() {
     GatherChildren();
@@ -39,9 +55,10 @@ void FirePoint::DoAttack(const TemplateRef& weaponTemplate, DamageType damageTyp
 void FirePoint::DoAttack(const TemplateRef& weaponTemplate, int attackCount,
                          Element additionalElement, Ref<Entity>) {
     if (attackCount <= 0) return;
-    if (attackCount > 3) {
-        Log::Warning("are we supporting 4 shots?");
-        attackCount = 3;
+    if (attackCount > kMostShots) {
+        if (ShotWarnings().insert({entity().name, attackCount}).second)
+            Log::Warning("are we supporting 4 shots?");
+        attackCount = kMostShots;
     }
     // A volley asked for before this group's first update still fires.
     if (firepoints.empty()) GatherChildren();

@@ -11,6 +11,9 @@
 
 class FirePoint : public Component {
 public:
+    // The most shots one of the hero's groups fires in a volley (its arrangements).
+    static constexpr int kMostShots = 3;
+
     void Start() override;
 
     // An enemy volley: one copy of `weaponTemplate` per muzzle, in child order, each given
@@ -25,6 +28,10 @@ public:
                   Element additionalElement = Element::None, Ref<Entity> target = {});
 
     const std::vector<Ref<Entity>>& muzzleGroups() const { return firepoints; }
+
+    // The warning for too many shots is written once per group and count; a new run may
+    // write it again.
+    static void ForgetShotWarnings();
 
 private:
     void GatherChildren();

@@ -119,14 +119,14 @@ void Obstacle_Event_Bonfire::DoShowEvent() {
 void Obstacle_Event_Cage::DoGoodResult() {
     float& interval = A::playerCurrentAttackInterval;
     interval = interval + interval * (-attackSpeedBonusPercent / 100.0f);
-    LogResult(" attackSpeed = +", ShortestText(attackSpeedBonusPercent) + "%");
+    LogResult(" attackSpeed = +", PercentText(attackSpeedBonusPercent) + "%");
     PlayGoodEffects();
 }
 
 void Obstacle_Event_Cage::DoBadResult() {
     float& interval = A::playerCurrentAttackInterval;
     interval = interval + interval * (attackSpeedDebonusPercent / 100.0f);
-    LogResult(" attackSpeed = -", ShortestText(attackSpeedDebonusPercent) + "%");
+    LogResult(" attackSpeed = -", PercentText(attackSpeedDebonusPercent) + "%");
     PlayBadEffects();
 }
 

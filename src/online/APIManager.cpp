@@ -117,17 +117,15 @@ void APIManager::PostForm(const char* script, WebForm form, TextCallback callbac
 }
 
 void APIManager::DoLoginOrCreateUserViaFacebook(const std::string& targetFacebookUserID,
-                                                const std::string& username,
-                                                TextCallback callback,
+                                                const std::string& username, TextCallback callback,
                                                 std::function<void()> onFailure) {
     if (targetFacebookUserID.empty()) {
         Log::Info("targetFacebookUserID is null");
         if (onFailure) onFailure();
         return;
     }
-    std::string save = GameDataManager::instance
-                           ? GameDataManager::instance->DoGetLocalPlayerData()
-                           : std::string();
+    std::string save = GameDataManager::instance ? GameDataManager::instance->DoGetLocalPlayerData()
+                                                 : std::string();
     WebForm form = {{"facebook_user_id", targetFacebookUserID},
                     {"username", username},
                     {"device", DeviceOperatingSystem()},
@@ -137,15 +135,16 @@ void APIManager::DoLoginOrCreateUserViaFacebook(const std::string& targetFaceboo
                     {"device_id", DeviceId()}};
     sessionToken_.clear();
     Ref<APIManager> self = this;
-    PostForm(suffix_loginorcreateuserviafacebook, std::move(form),
-             [self, callback](const std::string& body) {
-                 Json j = Json::parse(body, nullptr, false);
-                 if (self && j.is_object() && j.contains("session_token") &&
-                     j["session_token"].is_string())
-                     self->sessionToken_ = j["session_token"].get<std::string>();
-                 if (callback) callback(body);
-             },
-             std::move(onFailure));
+    PostForm(
+        suffix_loginorcreateuserviafacebook, std::move(form),
+        [self, callback](const std::string& body) {
+            Json j = Json::parse(body, nullptr, false);
+            if (self && j.is_object() && j.contains("session_token") &&
+                j["session_token"].is_string())
+                self->sessionToken_ = j["session_token"].get<std::string>();
+            if (callback) callback(body);
+        },
+        std::move(onFailure));
 }
 
 void APIManager::DoUpdateUserSaveData(const std::string& targetFacebookUserID,
@@ -154,9 +153,8 @@ void APIManager::DoUpdateUserSaveData(const std::string& targetFacebookUserID,
         Log::Info("targetFacebookUserID is null");
         return;
     }
-    std::string save = GameDataManager::instance
-                           ? GameDataManager::instance->DoGetLocalPlayerData()
-                           : std::string();
+    std::string save = GameDataManager::instance ? GameDataManager::instance->DoGetLocalPlayerData()
+                                                 : std::string();
     PostForm(suffix_updateusersavedata,
              {{"facebook_user_id", targetFacebookUserID},
               {"save_data", save},
@@ -186,8 +184,7 @@ void APIManager::DoGetAllScoresOfUserIDs(const std::vector<int>& ids,
     for (int id : ids)
         text.push_back(std::to_string(id));
     PostForm(suffix_getallscoresofuserids,
-             {{"user_id", JoinIds(text)}, {"world_name", targetWorldName}},
-             std::move(callback));
+             {{"user_id", JoinIds(text)}, {"world_name", targetWorldName}}, std::move(callback));
 }
 
 void APIManager::DoGetBasicData(TextCallback callback) {

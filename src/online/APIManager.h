@@ -20,8 +20,7 @@ public:
     static constexpr const char* getBasicDataSuffix = "GetBasicData.php?";
     static constexpr const char* suffix_loginorcreateuserviafacebook =
         "loginorcreateuserviafacebook.php";
-    static constexpr const char* suffix_getuseridsfromfacebookids =
-        "getuseridsfromfacebookids.php";
+    static constexpr const char* suffix_getuseridsfromfacebookids = "getuseridsfromfacebookids.php";
     static constexpr const char* suffix_submitscoretoleaderboard = "submitscoretoleaderboard.php";
     static constexpr const char* suffix_getallscoresofuserids = "getallscoresofuserids.php";
     static constexpr const char* suffix_updateusersavedata = "updateusersavedata.php";

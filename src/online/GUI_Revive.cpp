@@ -11,6 +11,7 @@
 #include "run/GameManager.h"
 
 void GUI_Revive::Start() {
+    if (gemsButtonImage) gemsButtonColor_ = gemsButtonImage->color;
     FindPlayer();
     if (AppManager::currentLevelRoomIndex == 0) AppManager::hasRevived = false;  // a new run
 }
@@ -113,6 +114,11 @@ void GUI_Revive::DoActivate() {
     AppManager::hasRevived = true;
     if (panelMain) panelMain->SetActive(true);
     AppManager::isGamePaused = true;
+    if (gemsButtonImage) {
+        GameDataManager* gdm = GameDataManager::instance;
+        bool affordable = gdm && gdm->playerData.gems >= gemCost;
+        gemsButtonImage->color = affordable ? gemsButtonColor_ : Color{0.27f, 0.29f, 0.33f, 0.9f};
+    }
 }
 
 void GUI_Revive::DoDeactivate() {
@@ -125,6 +131,7 @@ VC_REGISTER_COMPONENT(GUI_Revive) {
         .Field("panelMain", &GUI_Revive::panelMain)
         .Field("textTimerLeft", &GUI_Revive::textTimerLeft)
         .Field("gemCost", &GUI_Revive::gemCost)
+        .Field("gemsButtonImage", &GUI_Revive::gemsButtonImage)
         .Op("DoNotRevive", &GUI_Revive::DoNotRevive)
         .Op("DoReviveWithGems", &GUI_Revive::DoReviveWithGems)
         .Op("DoReviveWithAds", &GUI_Revive::DoReviveWithAds)

@@ -19,6 +19,9 @@ public:
     State currentState = State::Playing;
     Ref<Player_Health> player;
     float timerLeft = 5;
+    // May be absent: the gems button, drawn dim while the record holds too few gems (a press
+    // still answers "Not enough gems").
+    Ref<Image> gemsButtonImage;
 
     void Start() override;
     void Update() override;
@@ -35,5 +38,6 @@ public:
 
 private:
     void FindPlayer();
+    Color gemsButtonColor_;
 };
 VC_ENUM_NAMES(GUI_Revive::State, "Playing", "DieAnimation", "Reviving", "Dying", "Dead");

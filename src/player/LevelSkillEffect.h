@@ -17,6 +17,10 @@ public:
     // line) when the template cannot be built or carries no effect.
     static LevelSkillEffect* DoSpawn(const LevelUpSkill& record);
 
+    // True when gaining the record once more would change nothing: its effect adds a shot to a
+    // group that already fires the most it can. Such a skill is not offered.
+    static bool AddsNothingMore(const LevelUpSkill& record);
+
 protected:
     // The entity's name followed by the text, so the log tells which skill spoke.
     void LogEffect(const std::string& text) const;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/AppManager.h"
+#include "enemies/FirePoint.h"
 #include "platform/engine/Strings.h"
 
 using A = AppManager;
@@ -31,24 +32,25 @@ void LevelSkill_AttackDamage::Start() {
 
 void LevelSkill_AttackSpeed::Start() {
     A::playerCurrentAttackInterval *= 1 - bonusAttackSpeedPercent / 100;
-    LogEffect(" attackspeed = +" + Num(bonusAttackSpeedPercent) + "%");
+    LogEffect(" attackspeed = +" + PercentText(bonusAttackSpeedPercent) + "%");
 }
 
 void LevelSkill_Bloodthirst::Start() {
     A::playerCurrentLifestealPercent += healPercent;
-    LogEffect(" lifesteal = +" + Num(A::playerCurrentLifestealPercent));
+    LogEffect(" lifesteal = +" + PercentText(A::playerCurrentLifestealPercent));
 }
 
 void LevelSkill_CriticalChance::Start() {
     A::playerCurrentCriticalChance += static_cast<float>(criticalChance);
     A::playerCurrentCriticalDamageBonusPercent += static_cast<float>(criticalDamageBonusPercent);
-    LogEffect(" criticalChance = " + Num(A::playerCurrentCriticalChance));
-    LogEffect(" criticalDamageBonusPercent = " + Num(A::playerCurrentCriticalDamageBonusPercent));
+    LogEffect(" criticalChance = " + PercentText(A::playerCurrentCriticalChance));
+    LogEffect(" criticalDamageBonusPercent = " +
+              PercentText(A::playerCurrentCriticalDamageBonusPercent));
 }
 
 void LevelSkill_DodgeChance::Start() {
     A::playerCurrentDodgeChance += static_cast<float>(dodgeChance);
-    LogEffect(" dodgeChance = " + Num(A::playerCurrentDodgeChance) + "%");
+    LogEffect(" dodgeChance = " + PercentText(A::playerCurrentDodgeChance) + "%");
 }
 
 void LevelSkill_Headshot::Start() {
@@ -100,6 +102,34 @@ void LevelSkill_ShotMulti::Start() {
     LogEffect(" shotMultiCount = " + Num(A::shotMultiCount));
 }
 
+namespace {
+// The shot count an effect component raises, if it raises one.
+const int* ShotCountRaisedBy(const std::string& type) {
+    if (type == "LevelSkill_ShotFront") return &A::shotFrontCount;
+    if (type == "LevelSkill_ShotDiagonal") return &A::shotDiagonalCount;
+    if (type == "LevelSkill_ShotSide") return &A::shotSideCount;
+    if (type == "LevelSkill_ShotRear") return &A::shotRearCount;
+    return nullptr;
+}
+bool RaisesAFullGroup(const TemplateNode& node) {
+    for (const auto& c : node.components) {
+        const int* count = c.info ? ShotCountRaisedBy(c.info->name) : nullptr;
+        if (count && *count >= FirePoint::kMostShots) return true;
+    }
+    if (node.instanceOf && RaisesAFullGroup(*node.instanceOf)) return true;
+    for (const auto& child : node.children)
+        if (child && RaisesAFullGroup(*child)) return true;
+    return false;
+}
+}  // namespace
+
+bool LevelSkillEffect::AddsNothingMore(const LevelUpSkill& record) {
+    if (record.applyEffectTemplate.id.empty()) return false;
+    std::string error;
+    auto node = TemplateLibrary::Get().Load(record.applyEffectTemplate.id, error);
+    return node && RaisesAFullGroup(*node);
+}
+
 bool HealthWatch::Changed() {
     if (seen && health == A::playerCurrentHealth && maxHealth == A::playerCurrentMaxHealth)
         return false;
@@ -118,7 +148,7 @@ void LevelSkill_Agility::Update() {
     float bonus = MissingHealthShare() * 100 * bonusDodgeChance;
     A::playerCurrentDodgeChance += bonus;
     lastBonus_ = bonus;
-    LogEffect(" dodgeChance = +" + Num(bonus) + "%");
+    LogEffect(" dodgeChance = +" + PercentText(bonus) + "%");
 }
 
 void LevelSkill_Fury::Update() {
@@ -129,7 +159,7 @@ void LevelSkill_Fury::Update() {
     if (lastBonus_ > 0) A::playerCurrentAttackInterval /= lastBonus_;
     A::playerCurrentAttackInterval *= m;
     lastBonus_ = m;
-    LogEffect(" attackspeed = +" + Num((1 - m) * 100) + "%");
+    LogEffect(" attackspeed = +" + PercentText((1 - m) * 100) + "%");
 }
 
 void LevelSkill_Rage::Update() {
@@ -140,7 +170,7 @@ void LevelSkill_Rage::Update() {
     float m = std::max(MissingHealthShare() + 1, 0.01f);
     A::playerCurrentAttackDamage = Mathf::RoundToInt(double(m) * A::playerCurrentAttackDamage);
     lastBonus_ = m;
-    LogEffect(" attackdamage = +" + Num((m - 1) * 100) + "%");
+    LogEffect(" attackdamage = +" + PercentText((m - 1) * 100) + "%");
 }
 
 VC_REGISTER_COMPONENT(LevelSkill_AttackDamage) {

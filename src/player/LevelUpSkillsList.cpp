@@ -5,6 +5,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/Strings.h"
+#include "player/LevelSkillEffect.h"
 
 const FieldTable<LevelUpSkillsList>& LevelUpSkillsList::Fields() {
     static const auto t = FieldTable<LevelUpSkillsList>()
@@ -20,6 +21,10 @@ const LevelUpSkill* LevelUpSkillsList::DoGetLevelUpSkillByName(const std::string
     return nullptr;
 }
 
+bool LevelUpSkillsList::IsOfferable(const LevelUpSkill& s) const {
+    return s.enabled && (!IsGained(s) || s.canStack) && !LevelSkillEffect::AddsNothingMore(s);
+}
+
 bool LevelUpSkillsList::IsGained(const LevelUpSkill& s) const {
     return std::any_of(gainedSkills.begin(), gainedSkills.end(), [&](const LevelUpSkill& g) {
         return EqualsIgnoreCase(g.skillName, s.skillName);
@@ -27,9 +32,7 @@ bool LevelUpSkillsList::IsGained(const LevelUpSkill& s) const {
 }
 
 const LevelUpSkill* LevelUpSkillsList::DoGetRandomSkill() const {
-    auto offerable = [&](const LevelUpSkill& s) {
-        return s.enabled && (!IsGained(s) || s.canStack);
-    };
+    auto offerable = [&](const LevelUpSkill& s) { return IsOfferable(s); };
     if (std::none_of(skillList.begin(), skillList.end(), offerable)) return nullptr;
     for (;;) {
         const LevelUpSkill& s = skillList[Random::Range(0, static_cast<int>(skillList.size()))];
@@ -40,8 +43,7 @@ const LevelUpSkill* LevelUpSkillsList::DoGetRandomSkill() const {
 std::vector<const LevelUpSkill*> LevelUpSkillsList::DoGet3RandomSkills() const {
     std::vector<const LevelUpSkill*> out;
     int offerable = static_cast<int>(std::count_if(
-        skillList.begin(), skillList.end(),
-        [&](const LevelUpSkill& s) { return s.enabled && (!IsGained(s) || s.canStack); }));
+        skillList.begin(), skillList.end(), [&](const LevelUpSkill& s) { return IsOfferable(s); }));
     int want = std::min(3, offerable);
     if (want < 3)
         Log::Warning(assetName + " has only " + std::to_string(offerable) +

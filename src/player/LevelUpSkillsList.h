@@ -17,6 +17,8 @@ struct LevelUpSkillsList {
     // Three different skills when the table allows; fewer (with a warning) when it does not.
     std::vector<const LevelUpSkill*> DoGet3RandomSkills() const;
     bool IsGained(const LevelUpSkill& s) const;
+    // Enabled, not gained or stackable, and gaining it would still change something.
+    bool IsOfferable(const LevelUpSkill& s) const;
 
     static const FieldTable<LevelUpSkillsList>& Fields();
 };

@@ -184,6 +184,7 @@ void LerpToPosition2D::DoActivateOnScreen(Vector3 world, const Entity* anchor, L
     }
     rt->anchorMin = rt->anchorMax = {0, 0};
     rt->anchoredPosition = {};
+    rt->screenWide = true;  // placed in whole-canvas units, from the world or any counter
     const Canvas* canvas = ScreenSpace::CanvasOf(entity());
     auto to = anchor ? ScreenSpace::WidgetCenterOn(*anchor, canvas) : std::nullopt;
     auto from = ScreenSpace::WorldToCanvas(world, canvas);

@@ -29,6 +29,7 @@ void Player_Attack::Initialise() {
     A::shotSideCount = 0;
     A::shotRearCount = 0;
     A::shotMultiCount = 1;
+    FirePoint::ForgetShotWarnings();
     A::playerCurrentCriticalChance = A::playerInitialCriticalChance;
     A::playerCurrentCriticalDamageBonusPercent = A::playerInitialCriticalDamageBonusPercent;
     A::playerCurrentInstantKillChance = 0;

@@ -5,6 +5,9 @@
 #include "platform/fx/Effects.h"
 #include "platform/physics/Physics.h"
 #include "player/CurrentRoomType.h"
+#include "player/Player_Attack.h"
+#include "player/Player_Movement.h"
+#include "player/Player_Movement2D.h"
 #include "presentation/FlashManager.h"
 #include "presentation/ParticleEffectsManager.h"
 #include "presentation/SoundManager.h"
@@ -108,12 +111,12 @@ void SetHitable(Player_Health& h, bool on) {
     if (h.myCollider) h.myCollider->SetEnabled(on);
     if (auto* cc = h.GetComponent<CharacterController>()) cc->SetEnabled(on);
 }
-// Attack and movement are found by their registered names, so health does not depend on
-// which attack the hero carries.
+// By kind, not by registered name: the flat-plane hero carries subclasses and its own walk.
 void SetControl(Player_Health& h, bool on) {
     for (const auto& c : h.entity().components()) {
-        const ComponentInfo* info = c->info();
-        if (info && (info->name == "Player_Attack" || info->name == "Player_Movement"))
+        Component* p = c.get();
+        if (dynamic_cast<Player_Attack*>(p) || dynamic_cast<Player_Movement*>(p) ||
+            dynamic_cast<Player_Movement2D*>(p))
             c->SetEnabled(on);
     }
 }

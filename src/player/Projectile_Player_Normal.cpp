@@ -94,9 +94,11 @@ void Projectile_Player_Normal::DpUpdateDamage(int bonusDamage) {
     if (CheckHeadshot()) return;
     int r = Random::Range(0, 100);
     if (A::playerCurrentCriticalChance > static_cast<float>(r)) {
-        int m = Mathf::RoundToInt(
-            static_cast<double>(A::playerCurrentCriticalDamageBonusPercent / 100.0f + 1.0f));
-        damage *= m;
+        // The factor itself is not rounded, so every +20 % of critical damage counts; the
+        // damage is, halves to even.
+        const double m =
+            1.0 + static_cast<double>(A::playerCurrentCriticalDamageBonusPercent) / 100.0;
+        damage = Mathf::RoundToInt(damage * m);
         Log::Info("Critical hit!");
         isCriticalHit = true;
     }

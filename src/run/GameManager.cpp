@@ -38,6 +38,8 @@ void GameManager::DoSetVolume(float volume) {
 }
 
 void GameManager::SaveRunData() {
+    // A finished run has booked its rewards; saving it would offer to play it again.
+    if (isGameEnded_) return;
     LevelManager* lm = LevelManager::instance;
     if (lm && lm->DoGetCurrentRoomType() == RoomType::Tutorial) return;
     Log::Info("SaveRunData");
@@ -124,7 +126,8 @@ void GameManager::DoShowVictory() {
 void GameManager::DoSubmitClearTime() {
     FacebookManager* fb = FacebookManager::instance;
     // Only a web login has an account the service would credit; nobody else sends anything.
-    if (!fb || !fb->isLoggedIn() || !APIManager::instance) return;
+    if (!fb || !fb->isLoggedIn() || !APIManager::instance || !APIManager::instance->hasSession())
+        return;
     auto world = static_cast<WorldName>(AppManager::selectedWorldIndex + 1);
     float seconds = static_cast<float>(
         std::round(static_cast<double>(AppManager::worldDurationElapsed) * 10.0) / 10.0);
@@ -140,11 +143,11 @@ void GameManager::DoUpdatePlayerAccountEXP() {
             ? gdm->worldLevelsData->DoGetWorldByIndex(AppManager::selectedWorldIndex)
             : nullptr;
     int base = world ? world->baseEXPWorth : 100;
-    AppManager::accountEXPEarned =
-        base +
-        Mathf::RoundToInt(static_cast<double>(base) * AppManager::currentLevelRoomIndex / 10.0);
+    AppManager::accountEXPEarned = Mathf::AddClamped(
+        base,
+        Mathf::RoundToInt(static_cast<double>(base) * AppManager::currentLevelRoomIndex / 10.0));
     PlayerData& pd = gdm->playerData;
-    pd.accountEXP += AppManager::accountEXPEarned;
+    pd.accountEXP = Mathf::AddClamped(pd.accountEXP, AppManager::accountEXPEarned);
     Log::Info("accountEXPEarned = " + std::to_string(AppManager::accountEXPEarned));
     const std::vector<int>* table =
         gdm->experienceData ? &gdm->experienceData->accountExperience.expToNextLevel : nullptr;
@@ -154,7 +157,7 @@ void GameManager::DoUpdatePlayerAccountEXP() {
         if (pd.accountEXP >= threshold) {
             pd.accountEXP -= threshold;
             pd.accountLevel += 1;
-            pd.passiveBuffPointsAvailable += 1;
+            pd.passiveBuffPointsAvailable = Mathf::AddClamped(pd.passiveBuffPointsAvailable, 1);
         }
     }
     AppManager::accountEXPEarned = 0;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/engine/Api.h"
+#include "platform/render/Camera.h"
 
 class BoxCollider;
 class Animator;
@@ -71,6 +72,24 @@ public:
     float minZ = -100, maxZ = 100;
     Ref<Entity> player;
 
+    // Framing the fight for the screen's shape: the sideways limits come from the room's walls
+    // and the screen's width, the hero is kept whole inside the play area (the screen below
+    // the HUD's band), and the camera pulls back along its view until every enemy within
+    // `frameReach` of the hero is in it too. Off: the plain follow within the limits above.
+    bool frameFight = false;
+    float hudHeight = 260;        // canvas units at the top of the screen the HUD covers
+    float hudMinHeightShare = 1;  // of the HUD's canvas, which sets how large a unit is
+    float frameReach = 15;        // enemies this close to the hero are kept on screen
+    float maxPullBack = 14;       // world units the camera may back away along its view
+    float edgeMargin = 0.04f;     // share of the screen kept clear at the sides and bottom
+
+    // The part of the screen the world shows through, window pixels with y up.
+    Camera::ScreenBox playArea() const;
+
     void Start() override;
     void LateUpdate() override;
+
+private:
+    float pullBack_ = 0;  // eases back in, jumps out
+    Vector3 Framed(Vector3 follow);
 };

@@ -101,6 +101,9 @@ void SaveRunData::ApplyToCurrentRun() const {
         for (const auto& saved : loadedWorldLevels)
             table.loadedLevels.push_back(saved);
         table.nextBossIndex = nextBossIndex;
+        // The run goes on in the world it was saved in, not the one the menu shows now.
+        if (int world = table.DoFindWorldOfLevels(loadedWorldLevels); world >= 0)
+            A::selectedWorldIndex = world;
     }
     A::totalLevelRoomCount = totalLevelRoomCount;
     A::currentLevelRoomIndex = currentLevelRoomIndex;
@@ -159,8 +162,16 @@ void GUI_ContinueRun::DoContinueRun() {
     SaveRunData record;
     std::string text = store.GetString(SaveRunData::kKey, "");
     std::string err;
-    if (!text.empty() && !ReadFromJsonText(record, text, err))
-        Log::Error("the saved run cannot be read (" + err + "); starting from its defaults");
+    int warnings = 0;
+    // The saved run is deleted below: whatever of it cannot be read is kept first.
+    if (!text.empty() && !ReadFromJsonText(record, text, err, &warnings))
+        Log::Error("the saved run cannot be read (" + err + "); its text is kept under '" +
+                   KeepUnderBackupKey(store, SaveRunData::kKey, text) +
+                   "' and the run starts from its defaults");
+    else if (warnings > 0)
+        Log::Error("the saved run was read in part (" + std::to_string(warnings) +
+                   " skipped, see the warnings); its text is kept under '" +
+                   KeepUnderBackupKey(store, SaveRunData::kKey, text) + "'");
     record.ApplyToCurrentRun();
     store.DeleteKey(SaveRunData::kKey);
     engine().LoadScene("Game");

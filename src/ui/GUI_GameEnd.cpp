@@ -1,5 +1,7 @@
 #include "ui/GUI_GameEnd.h"
 
+#include <cmath>
+
 #include "core/AppManager.h"
 #include "core/GameDataManager.h"
 #include "run/GameManager.h"
@@ -94,6 +96,15 @@ void GUI_DefeatProgress::Update() {
     if (!slider) return;
     float v = slider->value + Time::unscaledDeltaTime() * kFillPerSecond;
     slider->SetValueWithoutNotify(v >= targetProgressPercent ? targetProgressPercent : v);
+    // The label is the bar's own child unless a designer names another.
+    if (!text && !textLooked_) text = GetComponentInChildren<Text>();
+    textLooked_ = true;
+    if (text) {
+        // The count climbs with the bar and lands on the rooms reached.
+        int rooms = static_cast<int>(std::lround(slider->value * targetLevel));
+        text->text = std::to_string(rooms) + " / " + std::to_string(static_cast<int>(targetLevel)) +
+                     " rooms";
+    }
 }
 
 VC_REGISTER_COMPONENT(GUI_LootIcon) {
@@ -115,5 +126,6 @@ VC_REGISTER_COMPONENT(GUI_GameEnd) {
 
 VC_REGISTER_COMPONENT(GUI_DefeatProgress) {
     return ComponentDef<GUI_DefeatProgress>("GUI_DefeatProgress")
-        .Field("slider", &GUI_DefeatProgress::slider);
+        .Field("slider", &GUI_DefeatProgress::slider)
+        .Field("text", &GUI_DefeatProgress::text);
 }

@@ -40,6 +40,7 @@ private:
 class GUI_DefeatProgress : public Component {
 public:
     Ref<Slider> slider;
+    Ref<Text> text;  // may be absent: the rooms reached of the world's, shown as the bar fills
     static constexpr float kFillPerSecond = 0.2f;
 
     void Awake() override;
@@ -52,4 +53,5 @@ private:
     float targetLevel = 0;
     float targetProgressPercent = 0;
     float currentLevel = 0;
+    bool textLooked_ = false;
 };

@@ -1,7 +1,9 @@
 #include "app/DataDir.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -106,6 +108,42 @@ TEST(StorePathIn, AppendsTheStoreFileName) {
     EXPECT_EQ(StorePathIn("/data/vialcaster"), "/data/vialcaster/store.sqlite");
     EXPECT_EQ(StorePathIn("/data/vialcaster/"), "/data/vialcaster/store.sqlite");
     EXPECT_EQ(StorePathIn("rel"), "rel/store.sqlite");
+}
+
+// The lock belongs to the open file: a second holder is refused until the first closes or
+// its process dies, even killed with SIGKILL.
+TEST(DataDirLock, OneHolderAtATimeAndFreedWhenTheHolderDies) {
+    TempDir dir;
+    std::string error;
+    auto first = LockDataDir(dir.path(), error);
+    ASSERT_NE(first, nullptr) << error;
+    EXPECT_EQ(LockDataDir(dir.path(), error), nullptr);
+    EXPECT_NE(error.find(dir.path()), std::string::npos) << error;
+    first.reset();
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::string e;
+        std::unique_ptr<DataDirLock> held;
+        while (!(held = LockDataDir(dir.path(), e)))
+            usleep(1000);
+        pause();
+        _exit(0);
+    }
+    bool refused = false;
+    for (int i = 0; i < 200 && !refused; ++i) {
+        auto probe = LockDataDir(dir.path(), error);
+        refused = probe == nullptr;
+        if (!refused) {
+            probe.reset();
+            usleep(10000);
+        }
+    }
+    EXPECT_TRUE(refused);
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_NE(LockDataDir(dir.path(), error), nullptr) << error;
 }
 
 }  // namespace

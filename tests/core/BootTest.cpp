@@ -82,9 +82,10 @@ TEST_F(BootTest, FirstBootCreatesANewPlayerAndOpensTheTutorial) {
     EXPECT_FLOAT_EQ(AppManager::volumeLevel, 1);
     EXPECT_TRUE(AppManager::isVibrationOn);
     EXPECT_FALSE(AppManager::isTutorialCleared);
-    // The equip calls' statistics are replaced by the record's base statistics.
-    EXPECT_EQ(AppManager::playerInitialMaxHealth, 500);
-    EXPECT_EQ(AppManager::playerInitialAttackDamage, 300);
+    // The record's base statistics plus the starting pieces (hat +40 health, staff +20 and
+    // ring +8 attack), each counted once.
+    EXPECT_EQ(AppManager::playerInitialMaxHealth, 540);
+    EXPECT_EQ(AppManager::playerInitialAttackDamage, 328);
     EXPECT_TRUE(log->Contains("Equipped Wooden Staff"));
 }
 
@@ -144,6 +145,79 @@ TEST_F(BootTest, UnreadableRecordIsKeptUnderABackupKeyBeforeAnythingReplacesIt) 
     Json saved = Json::parse(store->GetString("playersavedata"));
     EXPECT_EQ(saved["playerName"], "Hero");
     EXPECT_EQ(saved["equipmentList"].size(), 3u);
+}
+
+// A record the JSON library rejects, or one read only in part, is kept before any save.
+TEST_F(BootTest, ARecordNotReadWholeIsBackedUpAndLosesAtMostItsBadParts) {
+    struct Case {
+        const char* name;
+        std::string record;
+        size_t pieces;  // owned pieces after the boot
+        int gold;
+    };
+    const std::string piece =
+        R"({"equipmentID":"weapon_woodenstaff","equipmentType":"Weapon","instance_id":%d,)"
+        R"("is_equipped":true,"rarity":%s})";
+    auto Piece = [&](int id, const char* rarity) {
+        std::string s = piece;
+        s.replace(s.find("%d"), 2, std::to_string(id));
+        s.replace(s.find("%s"), 2, rarity);
+        return s;
+    };
+    const Case cases[] = {
+        {"number beyond double", R"({"playerName":"Ada","goldCoins":1e400})", 3, 0},
+        {"one unknown rarity",
+         R"({"playerName":"Ada","goldCoins":12,"equipmentList":[)" + Piece(1, "0") + "," +
+             Piece(2, "\"Mythic\"") + "," + Piece(3, "\"Rare\"") + "]}",
+         2, 12},
+        {"one string quantity",
+         R"({"playerName":"Ada","goldCoins":12,"lootList":[{"loot_id":"core_hat","quantity":"2"},)"
+         R"({"loot_id":"core_ring","quantity":4}]})",
+         3, 12},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        store = MakeMemorySettingsStore();
+        store->SetString("istutorialcleared", "true");
+        store->SetString("playersavedata", c.record);
+        StartGame();
+        ASSERT_TRUE(Boot());
+        EXPECT_EQ(store->GetString("playersavedatabackup"), c.record);
+        EXPECT_TRUE(log->Contains(LogLevel::Error, "'playersavedatabackup'"));
+        const PlayerData& pd = GameDataManager::instance->playerData;
+        EXPECT_EQ(pd.equipmentList.size(), c.pieces);
+        EXPECT_EQ(pd.goldCoins, c.gold);
+        engine.reset();
+        log->Clear();
+    }
+}
+
+// The hero's base statistics include the equipped pieces whichever way the game was reached.
+TEST_F(BootTest, BaseStatisticsAlwaysIncludeTheEquippedPieces) {
+    store->SetString("istutorialcleared", "true");
+    StartGame();
+    ASSERT_TRUE(Boot());
+    engine->RunFrames(2);  // the menu adds the pieces on its first visit
+    const int attack = AppManager::playerInitialAttackDamage;
+    const int health = AppManager::playerInitialMaxHealth;
+    const CharacterStats plain;
+    ASSERT_GT(attack, plain.characterDefaultAttackDamage);
+    ASSERT_GT(health, plain.characterDefaultMaxHealth);
+
+    // Erasing all data from the menu boots as a new player, into the tutorial.
+    GameDataManager::instance->DoResetAllData();
+    ASSERT_TRUE(engine->RunUntil([&] { return engine->activeSceneName() == "Game"; }, 10));
+    EXPECT_EQ(AppManager::playerInitialAttackDamage, attack);
+    EXPECT_EQ(AppManager::playerInitialMaxHealth, health);
+    engine.reset();
+
+    // A first launch goes to the tutorial and on to the first run without a menu visit.
+    store = MakeMemorySettingsStore();
+    StartGame();
+    ASSERT_TRUE(Boot());
+    EXPECT_EQ(engine->activeSceneName(), "Game");
+    EXPECT_EQ(AppManager::playerInitialAttackDamage, attack);
+    EXPECT_EQ(AppManager::playerInitialMaxHealth, health);
 }
 
 TEST_F(BootTest, AcceptingTheLoginOfferThatIsCancelledContinuesWithTheLocalRecord) {

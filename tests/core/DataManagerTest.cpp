@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "core/GameDataManager.h"
 #include "support/GameFixture.h"
 
@@ -68,6 +70,51 @@ TEST_F(DataManagerTest, RunRewardsBecomeOwnedItemsOneInstanceEveryTenthOfASecond
     EXPECT_EQ(pd->DoGetLootQuantityByID("core_ring"), 1);  // new id appended
     EXPECT_EQ(pd->goldCoins, 120);
     EXPECT_EQ(AppManager::currentLootCoreCollected.size(), 2u);  // read, not emptied
+}
+
+// A run started while the sequence waits empties the shared lists; it pays what it began with.
+TEST_F(DataManagerTest, RewardSequencePaysWhatTheRunEndedWith) {
+    AppManager::currentLootEquipmentCollected = {{"weapon_woodenstaff", 3, Rarity::Common}};
+    AppManager::currentLootCoreCollected = {{"core_hat", 3}};
+    AppManager::goldCoinsEarned = 120;
+    const int gold = pd->goldCoins;
+    const int cores = pd->DoGetLootQuantityByID("core_hat");
+    gdm->DoSavePlayerLootFromRun();
+    engine->RunFrames(2);
+    AppManager::currentLootEquipmentCollected.clear();
+    AppManager::currentLootCoreCollected.clear();
+    AppManager::goldCoinsEarned = 0;
+    engine->RunFrames(30);
+    EXPECT_EQ(counting->saves, 1);
+    EXPECT_EQ(pd->goldCoins, gold + 120);
+    EXPECT_EQ(pd->DoGetLootQuantityByID("core_hat"), cores + 3);
+}
+
+// Sums that would pass the int limits stop at them instead of wrapping round.
+TEST_F(DataManagerTest, RewardsAndStatisticsStopAtTheIntLimits) {
+    pd->goldCoins = INT_MAX - 5;
+    pd->lootList = {{"core_hat", INT_MAX - 1}};
+    AppManager::currentLootCoreCollected = {{"core_hat", 3}};
+    AppManager::goldCoinsEarned = 120;
+    gdm->DoSavePlayerLootFromRun();
+    engine->RunFrames(2);
+    EXPECT_EQ(pd->goldCoins, INT_MAX);
+    EXPECT_EQ(pd->DoGetLootQuantityByID("core_hat"), INT_MAX);
+    EXPECT_EQ(Json::parse(store->GetString("playersavedata"))["goldCoins"], INT_MAX);
+    gdm->DoAddCoreQuantityByEquipmentType(EquipmentType::Hat, 10);
+    EXPECT_EQ(gdm->DoGetCoreQuantityByEquipmentType(EquipmentType::Hat), INT_MAX);
+
+    // A stored stat far beyond int range becomes the largest int, not undefined behaviour.
+    SaveEquipment* weapon = pd->DoGetCurrentEquippedEquipment(EquipmentType::Weapon);
+    gdm->DoRemoveTargetEquipmentStatsFromPlayer(EquipmentType::Weapon);
+    weapon->upgradableStats.value = 1e38f;
+    BonusStats flat;
+    flat.statsType = StatsType::Attack_Damage;
+    flat.bonusType = BonusType::Flat;
+    flat.finalFlatValue = 3e38f;
+    weapon->bonusStats = {flat};
+    gdm->DoApplyCurrentEquipmentStatsToPlayer(EquipmentType::Weapon);
+    EXPECT_EQ(AppManager::playerInitialAttackDamage, INT_MAX);
 }
 
 TEST_F(DataManagerTest, CoresCanGoNegativeAndNewSlotsAppend) {

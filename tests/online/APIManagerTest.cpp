@@ -67,7 +67,9 @@ protected:
     bool WaitForRequests(size_t count) {
         return PumpUntil(
             *engine,
-            [&] { return server->received().size() >= count && WebClient::Current()->inFlight() == 0; },
+            [&] {
+                return server->received().size() >= count && WebClient::Current()->inFlight() == 0;
+            },
             5);
     }
 
@@ -87,22 +89,36 @@ TEST_F(APIManagerTest, EachScriptReceivesItsFieldsInOrder) {
         std::string script;
         Form form;
     } cases[] = {
-        {"three friend ids", [&] { api->DoGetUserIDsFromFacebookIDs({"A", "B", "C"}, nullptr); },
-         "getuseridsfromfacebookids.php", {{"facebook_user_id", "A,B,C"}}},
-        {"no friend ids", [&] { api->DoGetUserIDsFromFacebookIDs({}, nullptr); },
-         "getuseridsfromfacebookids.php", {{"facebook_user_id", ""}}},
-        {"an empty id at the front", [&] { api->DoGetUserIDsFromFacebookIDs({"", "B"}, nullptr); },
-         "getuseridsfromfacebookids.php", {{"facebook_user_id", "B"}}},
+        {"three friend ids",
+         [&] {
+             api->DoGetUserIDsFromFacebookIDs({"A", "B", "C"}, nullptr);
+         },
+         "getuseridsfromfacebookids.php",
+         {{"facebook_user_id", "A,B,C"}}},
+        {"no friend ids",
+         [&] { api->DoGetUserIDsFromFacebookIDs({}, nullptr); },
+         "getuseridsfromfacebookids.php",
+         {{"facebook_user_id", ""}}},
+        {"an empty id at the front",
+         [&] {
+             api->DoGetUserIDsFromFacebookIDs({"", "B"}, nullptr);
+         },
+         "getuseridsfromfacebookids.php",
+         {{"facebook_user_id", "B"}}},
         {"scores of two accounts",
-         [&] { api->DoGetAllScoresOfUserIDs({12, 7}, "Grand_Garden", nullptr); },
-         "getallscoresofuserids.php", {{"user_id", "12,7"}, {"world_name", "Grand_Garden"}}},
+         [&] {
+             api->DoGetAllScoresOfUserIDs({12, 7}, "Grand_Garden", nullptr);
+         },
+         "getallscoresofuserids.php",
+         {{"user_id", "12,7"}, {"world_name", "Grand_Garden"}}},
         {"a clear time",
          [&] { api->DoSubmitScoreToLeaderboard(42, "Kindled_Kitchen", 123.5f, nullptr); },
          "submitscoretoleaderboard.php",
          {{"user_id", "42"},
           {"world_name", "Kindled_Kitchen"},
           {"fastest_world_cleartime_seconds", "123.5"}}},
-        {"a save upload", [&] { api->DoUpdateUserSaveData("fb-9", nullptr); },
+        {"a save upload",
+         [&] { api->DoUpdateUserSaveData("fb-9", nullptr); },
          "updateusersavedata.php",
          {{"facebook_user_id", "fb-9"}, {"save_data", record}, {"device_id", device}}},
         {"a login with a name that needs escaping",
@@ -180,4 +196,23 @@ TEST_F(APIManagerTest, WithoutAServiceNothingIsSent) {
     EXPECT_TRUE(failed);
     EXPECT_EQ(WebClient::Current()->inFlight(), 0u);
     EXPECT_TRUE(server->received().empty());
+}
+
+TEST_F(APIManagerTest, BasicDataAnswersEvenAfterAFailureAndImagesFailQuietly) {
+    server->http().Get("/vialcaster/mobile_api/GetBasicData.php",
+                       [](const httplib::Request&, httplib::Response& res) {
+                           res.status = 500;
+                           res.set_content("down for repairs", "text/plain");
+                       });
+    std::string basic;
+    api->DoGetBasicData([&](const std::string& body) { basic = body; });
+    bool imageTold = false;
+    api->DoLoadImageURL("https://" + server->host() + "/vialcaster/mobile_api/GetBasicData.php",
+                        [&](std::shared_ptr<const WebImage>) { imageTold = true; });
+    ASSERT_TRUE(PumpUntil(
+        *engine, [&] { return WebClient::Current()->inFlight() == 0 && !basic.empty(); }, 5));
+    EXPECT_EQ(basic, "down for repairs");
+    EXPECT_FALSE(imageTold);
+    EXPECT_TRUE(
+        log->Contains(LogLevel::Warning, "APIManager LoadImageIntoTexture2d error: HTTP 500"));
 }

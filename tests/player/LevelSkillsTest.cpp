@@ -1,6 +1,7 @@
 #include <functional>
 #include <set>
 
+#include "platform/engine/Random.h"
 #include "player/LevelSkill_Effects.h"
 #include "support/SkillsFixture.h"
 
@@ -157,6 +158,63 @@ TEST_F(LevelSkillsTest, SkillsLastThroughRoomReloadsAndEndWithTheMenu) {
     engine->LoadSceneNow("Game");
     EXPECT_NE(Player_LevelSkills::instance, nullptr);
     EXPECT_TRUE(table->gainedSkills.empty());
+}
+
+TEST_F(LevelSkillsTest, AShotSkillIsOfferedOnlyWhileItsGroupCanFireOneMore) {
+    struct Case {
+        const char* skill;
+        int* count;
+    };
+    const Case cases[] = {{"Twin Shot", &A::shotFrontCount},
+                          {"Diagonal Shot", &A::shotDiagonalCount}};
+    auto offered = [&](const std::string& name) {
+        for (int draw = 0; draw < 300; ++draw)
+            for (const LevelUpSkill* s : table->DoGet3RandomSkills())
+                if (s->skillName == name) return true;
+        return false;
+    };
+    Random::InitState(11);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.skill);
+        A::ResetToInitialValues();
+        StartRun(1000, 1000);
+        // Each pick adds a shot up to the three a group fires; then the skill leaves the offer.
+        while (*c.count < 3) {
+            ASSERT_TRUE(offered(c.skill)) << "at " << *c.count << " shots";
+            const int before = *c.count;
+            LevelSkillEffect::DoSpawn(Record(c.skill));
+            engine->RunFrames(1);
+            ASSERT_EQ(*c.count, before + 1);
+        }
+        EXPECT_FALSE(offered(c.skill));
+        engine->LoadSceneNow("Menu");
+        engine->RunFrames(1);
+    }
+}
+
+TEST_F(LevelSkillsTest, PercentagesAreLoggedWithoutFloatNoise) {
+    struct Case {
+        const char* skill;
+        int health;  // of 1000
+        const char* line;
+    };
+    const Case cases[] = {
+        {"Fury", 900, "attackspeed = +10%"},
+        {"Rage", 700, "attackdamage = +30%"},
+        {"Agility", 900, "dodgeChance = +4%"},
+        {"Agility", 667, "dodgeChance = +13.32%"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.skill);
+        A::ResetToInitialValues();
+        StartRun(1000, c.health);
+        log->Clear();
+        ASSERT_NE(LevelSkillEffect::DoSpawn(Record(c.skill)), nullptr);
+        engine->RunFrames(2);
+        EXPECT_TRUE(log->Contains(std::string(c.skill) + " " + c.line));
+        engine->LoadSceneNow("Menu");
+        engine->RunFrames(1);
+    }
 }
 
 }  // namespace

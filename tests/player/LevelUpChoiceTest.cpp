@@ -142,14 +142,14 @@ TEST_F(LevelUpChoiceTest, AChosenSkillThatCannotBeAppliedIsLoggedAndTheGameGoesO
     table = MakeTable({{"A", true}, {"B", true}, {"C", true}});
     EnterLaterRoom();
     for (const auto& c : cases) {
-        int rearShots = AppManager::shotRearCount;
+        int volleys = AppManager::shotMultiCount;
         hero()->DoGainEXP(hero()->nextLevelEXP[hero()->currentLevel]);
         ASSERT_GE(WaitForChoice(0.1), 0) << c.what;
         c.spoil(*choice(), *table.get());
         ASSERT_TRUE(Choose(0));
         engine->RunFrames(2);
         EXPECT_TRUE(log->Contains(c.logged)) << c.what;
-        EXPECT_EQ(AppManager::shotRearCount, rearShots) << c.what;
+        EXPECT_EQ(AppManager::shotMultiCount, volleys) << c.what;
         EXPECT_FALSE(AppManager::isGamePaused) << c.what;
         EXPECT_EQ(Time::timeScale(), 1) << c.what;
     }

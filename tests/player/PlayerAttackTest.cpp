@@ -19,7 +19,7 @@ protected:
     Engine engine;
 };
 
-TEST_F(ProjectileDamageTest, VolleysAndFrontShotsReduceCriticalsMultiplyByARoundedFactor) {
+TEST_F(ProjectileDamageTest, VolleysAndFrontShotsReduceCriticalsMultiplyThenRound) {
     struct Case {
         const char* what;
         int attack;
@@ -36,9 +36,13 @@ TEST_F(ProjectileDamageTest, VolleysAndFrontShotsReduceCriticalsMultiplyByARound
         {"no volleys at all", 300, 0, 0, 1, 0, 0, 100, 300, false},
         {"Fire's boost comes before the reductions", 300, 150, 2, 1, 0, 0, 100, 360, false},
         {"each reduction rounds", 7, 0, 2, 2, 0, 0, 100, 5, false},  // 5.6 -> 6 -> 4.8 -> 5
-        {"150 % bonus doubles (2.5 rounds to 2)", 300, 0, 1, 1, 0, 100, 150, 600, true},
         {"200 % bonus triples", 300, 0, 1, 1, 0, 100, 200, 900, true},
-        {"250 % bonus quadruples (3.5 rounds to 4)", 300, 0, 1, 1, 0, 100, 250, 1200, true},
+        // The factor is not rounded: each pick of +20 % counts from the first.
+        {"one pick of +20 %", 300, 0, 1, 1, 0, 100, 120, 660, true},
+        {"two picks of +20 %", 300, 0, 1, 1, 0, 100, 140, 720, true},
+        {"150 % bonus is two and a half times", 300, 0, 1, 1, 0, 100, 150, 750, true},
+        {"the damage rounds halves to even", 5, 0, 1, 1, 0, 100, 150, 12, true},  // 12.5
+        {"and up from an odd half", 7, 0, 1, 1, 0, 100, 150, 18, true},           // 17.5
         {"a chance of 0 never criticals", 300, 0, 1, 1, 0, 0, 900, 300, false},
     };
     auto* shot = engine.CreateEntity("Shot")->AddComponent<Projectile_Player_Normal>();
@@ -163,7 +167,13 @@ TEST_F(PlayerAttackTest, EachGroupFiresTheArrangementForItsCountInItsOwnDirectio
     }
 }
 
-TEST_F(PlayerAttackTest, FourFrontShotsFireThreeAndWarnEveryVolley) {
+TEST_F(PlayerAttackTest, FourFrontShotsFireThreeAndWarnOncePerCauseAndRun) {
+    auto warnings = [&] {
+        int n = 0;
+        for (const auto& l : log->lines())
+            n += l.text == "are we supporting 4 shots?";
+        return n;
+    };
     DefineArena({{0, 0, 6}});
     EnterArena();
     Attack()->canAttack = false;
@@ -176,10 +186,23 @@ TEST_F(PlayerAttackTest, FourFrontShotsFireThreeAndWarnEveryVolley) {
     EXPECT_EQ(ProjectileCount(), 3);
     engine->RunFrames(14);  // the second volley, 0.2 s later
     EXPECT_EQ(ProjectileCount(), 6);
-    int warnings = 0;
-    for (const auto& l : log->lines())
-        warnings += l.text == "are we supporting 4 shots?";
-    EXPECT_EQ(warnings, 2);
+    EXPECT_EQ(warnings(), 1);
+    Attack()->DoAttack(nullptr);
+    engine->RunFrames(16);
+    EXPECT_EQ(warnings(), 1) << "the same cause again";
+    AppManager::shotDiagonalCount = 5;  // another group
+    engine->RunFrames(1);
+    Attack()->DoAttack(nullptr);
+    engine->RunFrames(2);
+    EXPECT_EQ(warnings(), 2);
+
+    EnterArena();  // a new run
+    Attack()->canAttack = false;
+    AppManager::shotFrontCount = 4;
+    engine->RunFrames(1);
+    Attack()->DoAttack(nullptr);
+    engine->RunFrames(2);
+    EXPECT_EQ(warnings(), 3);
 }
 
 TEST_F(PlayerAttackTest, ABossRoomHoldsTheHerosFireUntilReleased) {

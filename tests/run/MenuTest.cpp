@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/GameDataManager.h"
 #include "run/MenuManager.h"
 #include "run/SaveRunData.h"
@@ -175,6 +177,49 @@ TEST_F(MenuTest, ContinueRestoresTheSavedRunAndDeclineDiscardsIt) {
     engine->LoadScene("Menu");
     engine->RunFrames(2);
     EXPECT_EQ(engine->Find("Canvas/ContinueRun/Panel"), nullptr);  // not offered again
+}
+
+// The menu opens on the frontier world; a saved run of an earlier world continues there.
+TEST_F(MenuTest, AContinuedRunPlaysInTheWorldItWasSavedIn) {
+    store->SetString("playersavedata", R"({"playerName": "Ada", "clearedWorldCount": 1})");
+    OpenMenu();
+    ASSERT_EQ(AppManager::selectedWorldIndex, 1);
+    const WorldLevelsList& table = *GameDataManager::instance->worldLevelsData.get();
+    ASSERT_GE(table.worldList.size(), 2u);
+    const World& first = table.worldList[0];
+    SaveRunData saved;
+    saved.loadedWorldLevels = {first.levelList[0], first.levelList[1], first.levelList[2]};
+    saved.currentLevelRoomIndex = 3;
+    saved.totalLevelRoomCount = static_cast<int>(first.roomType.size());
+    saved.playerCurrentHealth = 120;
+    ASSERT_EQ(first.roomType[3], RoomType::Normal);
+    store->SetString("saverundata", WriteToJsonText(saved));
+    engine->LoadScene("Menu");
+    engine->RunFrames(2);
+    ASSERT_TRUE(
+        engine->Find("Canvas/ContinueRun/Panel/ButtonContinue")->GetComponent<Button>()->Click());
+    engine->RunFrames(2);
+    ASSERT_EQ(engine->activeSceneName(), "Game");
+    EXPECT_EQ(AppManager::selectedWorldIndex, 0);
+    // The room drawn for room 3 is one of the saved world's levels.
+    ASSERT_EQ(table.loadedLevels.size(), 4u);
+    const WorldLevel& drawn = table.loadedLevels.back();
+    EXPECT_NE(std::find(first.levelList.begin(), first.levelList.end(), drawn),
+              first.levelList.end())
+        << drawn.levelRoomTemplate.id;
+}
+
+TEST_F(MenuTest, ASavedRunThatCannotBeReadIsKeptBeforeItIsDeleted) {
+    const std::string text = R"({"currentLevelRoomIndex": 3, "goldCoinsEarned": 1e400})";
+    store->SetString("saverundata", text);
+    OpenMenu();
+    ASSERT_TRUE(
+        engine->Find("Canvas/ContinueRun/Panel/ButtonContinue")->GetComponent<Button>()->Click());
+    engine->RunFrames(2);
+    EXPECT_EQ(engine->activeSceneName(), "Game");
+    EXPECT_FALSE(store->HasKey("saverundata"));
+    EXPECT_EQ(store->GetString("saverundatabackup"), text);
+    EXPECT_TRUE(log->Contains(LogLevel::Error, "'saverundatabackup'"));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "run/SaveRunData.h"
 #include "support/RunFixture.h"
 
@@ -177,10 +179,39 @@ TEST_F(RoomFlowTest, LosingFocusSavesTheRunOnlyWhileTheHeroLives) {
     EXPECT_EQ(saved.playerCurrentHealth, 120);
 }
 
+// A finished run is never offered to continue, whatever ended it and however the app leaves.
+TEST_F(RoomFlowTest, AFinishedRunIsNeverSavedAsContinuable) {
+    for (bool victory : {true, false}) {
+        SCOPED_TRACE(victory ? "victory" : "defeat");
+        EnterRoom(2);
+        AppManager::playerCurrentHealth = 120;
+        if (victory)
+            GameManager::instance->DoShowVictory();
+        else
+            GameManager::instance->DoShowGameOver();
+        engine->RunFrames(2);
+        engine->SendApplicationFocus(false);
+        engine->SendApplicationFocus(true);
+        EXPECT_FALSE(store->HasKey("saverundata"));
+    }
+}
+
+TEST_F(RoomFlowTest, AccountExperienceStopsAtTheIntLimit) {
+    EnterRoom(1);
+    GameDataManager* gdm = GameDataManager::instance;
+    gdm->playerData.accountLevel =
+        static_cast<int>(gdm->experienceData->accountExperience.expToNextLevel.size());
+    gdm->playerData.accountEXP = INT_MAX - 10;
+    AppManager::currentLevelRoomIndex = 7;
+    GameManager::instance->DoUpdatePlayerAccountEXP();
+    EXPECT_EQ(gdm->playerData.accountEXP, INT_MAX);
+}
+
 TEST_F(RoomFlowTest, CameraFollowsTheHeroWithinItsLimits) {
     EnterRoom(1);
     Entity* cam = engine->FindWithTag("MainCamera");
     auto* lc = cam->GetComponent<LevelCamera>();
+    lc->frameFight = false;  // the plain follow, without the framing for the screen's shape
     lc->positionOffset = {0, 8, -7.5f};
     lc->minX = -2;
     lc->maxX = 2;

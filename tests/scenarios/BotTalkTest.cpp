@@ -40,6 +40,7 @@ protected:
         DefineEnemy("boss_buddy", "Boss", "Buddy");
         DefineEnemy("boss_headchef", "Boss", "Head Chef");
         DefineEnemy("boss_desserter", "Boss", "Desserter");
+        audio->SetRecordsKept(0);  // the stories are counted over the whole run
         BotSettings settings;
         settings.runs = 1;
         engine->AddSystem(std::make_unique<AutoplayBot>(

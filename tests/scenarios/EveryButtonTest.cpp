@@ -2,75 +2,41 @@
 // its drawn rectangle: SDL mouse events pushed into a real window (the offscreen driver), through
 // the window's event handling, the input queue and the hit test, to the button's operations.
 
-#include <SDL.h>
-
 #include <filesystem>
 
-#include "platform/render/Renderer.h"
-#include "platform/ui/ScreenSpace.h"
-#include "platform/ui/Widgets.h"
-#include "support/GameFixture.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-using DriverAllocations = __lsan::ScopedDisabler;  // the GL driver's, not ours
-#else
-struct DriverAllocations {};
-#endif
+#include "support/WindowGame.h"
 
 namespace {
 
 struct Screen {
-    std::string scene;        // opened after the boot
-    std::string templateId;   // placed on it, if any
+    std::string scene;       // opened after the boot
+    std::string templateId;  // placed on it, if any
 };
 
-class EveryButtonTest : public GameFixture {
+class EveryButtonTest : public WindowGame {
 protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        WindowOptions o;
-        o.vsync = false;
-        o.fitDisplay = false;
-        std::string error;
-        {
-            [[maybe_unused]] DriverAllocations driver;
-            window = Window::Open(o, error);
-        }
-        if (!window) GTEST_SKIP() << "no offscreen OpenGL window here: " << error;
+        WindowGame::SetUp();
         Button::Watch([this](const Button& b, const std::string& op) {
             if (&b == clicked.get()) ran.push_back(op);
         });
     }
     void TearDown() override {
         Button::Watch(nullptr);
-        GameFixture::TearDown();
-        window.reset();
-        ScreenSpace::SetSize(ScreenSpace::kReferenceSize);
-        unsetenv("SDL_VIDEODRIVER");
-    }
-
-    // One frame as the game runs it in a window.
-    void Step() {
-        window->PumpEvents(*engine);
-        engine->Frame(1.0f / 60);
+        WindowGame::TearDown();
     }
 
     // A fresh game with `s` on screen. The boot's login offer waits for a click when the boot
     // itself is the screen.
     Entity* Open(const Screen& s) {
-        if (engine) GameFixture::TearDown();
-        store = MakeMemorySettingsStore();
-        StartGame(s.scene == "Boot" ? "" : "No");
-        engine->LoadSceneNow("Boot");
+        Fresh(s.scene == "Boot" ? "" : "No");
         if (s.scene != "Boot") {
             EXPECT_TRUE(engine->RunUntil([&] { return engine->activeSceneName() != "Boot"; }, 10));
             if (engine->activeSceneName() != s.scene) engine->LoadSceneNow(s.scene);
         }
         Entity* placed = s.templateId.empty() ? nullptr : Instantiate(s.templateId);
         // Long enough for the tutorial's first line, and a placed cutscene's, to show.
-        for (int i = 0; i < 150; ++i)
-            Step();
+        Steps(150);
         return placed;
     }
 
@@ -94,18 +60,6 @@ protected:
             if (under) out.push_back(b);
         }
         return out;
-    }
-
-    void Push(Uint32 type, Vector2 pixels) {
-        // The offscreen window's drawing surface is its size: window pixels, y from the top.
-        SDL_Event ev{};
-        ev.type = type;
-        ev.button.button = SDL_BUTTON_LEFT;
-        ev.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-        ev.button.clicks = 1;
-        ev.button.x = int(pixels.x);
-        ev.button.y = window->height() - int(pixels.y);
-        SDL_PushEvent(&ev);
     }
 
     static std::vector<std::string> OpsOf(const Button& b) {
@@ -141,7 +95,6 @@ protected:
         return out;
     }
 
-    std::unique_ptr<Window> window;
     Ref<Button> clicked;
     std::vector<std::string> ran;
 };
@@ -164,13 +117,9 @@ TEST_F(EveryButtonTest, EveryShownButtonRunsItsOperationsWhenClickedWhereItIsDra
             SCOPED_TRACE(b->entity().name);
             std::vector<std::string> want = OpsOf(*b);
             ASSERT_FALSE(want.empty()) << "a shown button that does nothing";
-            Vector2 at = ScreenSpace::DrawnRect(b->entity())->center();
             clicked = b;
             ran.clear();
-            Push(SDL_MOUSEBUTTONDOWN, at);
-            Step();
-            Push(SDL_MOUSEBUTTONUP, at);
-            Step();
+            ClickButton(b->entity());
             EXPECT_EQ(ran, want);
             ++clickedAtAll;
         }

@@ -8,8 +8,15 @@
 #include <memory>
 #include <thread>
 
+#include "core/GameDataManager.h"
+#include "online/FacebookManager.h"
+#include "platform/sdk/Analytics.h"
+#include "platform/sdk/ProviderSocialSdk.h"
+#include "platform/ui/UiLayout.h"
+#include "platform/ui/UiPointer.h"
 #include "support/GameFixture.h"
 #include "support/TlsTestServer.h"
+#include "ui/GUI_MessageManager.h"
 
 struct FrameStats {
     double longestFrameSeconds = 0;
@@ -35,6 +42,35 @@ inline bool PumpUntil(Engine& engine, const std::function<bool()>& pred, double 
     return pred();
 }
 
+// Presses a widget as a finger would: down and up at the centre of where it is laid out on a
+// 1080 x 1920 screen, through the pointer path. False when it is not on screen.
+inline bool Tap(Engine& engine, Entity* widget) {
+    const float w = 1080, h = 1920;
+    auto screen = LayoutScreen(engine, w, h);
+    for (const auto& canvas : screen)
+        for (const auto& node : canvas.nodes) {
+            if (node.entity != widget) continue;
+            Vector2 centre = canvas.space.ToPixels(
+                Vector2{node.rect.x + node.rect.width / 2, node.rect.y + node.rect.height / 2});
+            UiPointer finger;
+            finger.Down(engine, screen, centre, w, h);
+            finger.Up(screen, centre);
+            return true;
+        }
+    return false;
+}
+
+// Taps the shown dialog's button that reads `label`.
+inline bool TapDialogButton(Engine& engine, const std::string& label) {
+    GUI_MessageManager* dialog = GUI_MessageManager::instance;
+    if (!dialog || !dialog->isShown()) return false;
+    for (Button* b : dialog->panelMain->GetComponentsInChildren<Button>()) {
+        Text* t = b->GetComponentInChildren<Text>();
+        if (t && t->text == label) return Tap(engine, &b->entity());
+    }
+    return false;
+}
+
 class OnlineFixture : public GameFixture {
 protected:
     // Points "web.host" at `host` with the test certificate as extra CA and short limits.
@@ -48,6 +84,100 @@ protected:
         Services::SetConfig(c);
     }
 
+    // Starts the game on a store holding a record with `gold` and the tutorial done, and the
+    // service's provider as the social network.
+    void StartWithRecord(int gold, const std::string& host, const std::string& caFile,
+                         const std::string& answer = "OK") {
+        StartGame("No");
+        ASSERT_TRUE(Boot());
+        GameDataManager::instance->playerData.goldCoins = gold;
+        GameDataManager::instance->DoSavePlayerDataToLocal();
+        store->SetString("istutorialcleared", "true");
+        engine.reset();
+        Analytics::Clear();
+        StartGame(answer);
+        UseService(host, caFile);
+        Services::SetSocial(std::make_shared<ProviderSocialSdk>(host, "vialcaster-local"));
+    }
+
+    // Boots in real time; true when a scene other than Boot opened.
+    bool BootOnline(double wallSeconds = 10) {
+        engine->LoadSceneNow("Boot");
+        return PumpUntil(
+            *engine, [&] { return engine->activeSceneName() != "Boot"; }, wallSeconds, &frames);
+    }
+
+    int StoredGold() {
+        PlayerData pd;
+        std::string err;
+        return ReadFromJsonText(pd, store->GetString(GameDataManager::kSaveKey, ""), err)
+                   ? pd.goldCoins
+                   : -1;
+    }
+
     TempDir dir;
     TestCertificate cert{dir, "service"};
+    FrameStats frames;
+};
+
+// The service's provider and web API as the game meets them, with replies a test may change.
+// The device login is approved at the second poll, as if the player had typed the code.
+class FakeService {
+public:
+    explicit FakeService(const TestCertificate& cert) : server(cert) {
+        auto json = [](httplib::Response& res, int status, const std::string& body) {
+            res.status = status;
+            res.set_content(body, "application/json");
+        };
+        server.http().Post("/vialcaster/social/device/code",
+                           [this, json](const httplib::Request&, httplib::Response& res) {
+                               json(res, 200,
+                                    R"({"device_code":"dev-1","user_code":"ABCD-EFGH",)"
+                                    R"("verification_uri":"https://)" +
+                                        server.host() +
+                                        R"(/vialcaster/social/device",)"
+                                        R"("verification_uri_complete":"https://)" +
+                                        server.host() +
+                                        R"(/vialcaster/social/device?user_code=ABCD-EFGH",)"
+                                        R"("expires_in":600,"interval":1})");
+                           });
+        server.http().Post("/vialcaster/social/device/token", [this, json](const httplib::Request&,
+                                                                           httplib::Response& res) {
+            if (++polls < 2)
+                json(res, 400, R"({"error":"authorization_pending"})");
+            else
+                json(res, 200, R"({"access_token":"tok-SECRET","token_type":"bearer"})");
+        });
+        server.http().Get("/vialcaster/social/me",
+                          [json](const httplib::Request& req, httplib::Response& res) {
+                              if (req.get_header_value("Authorization") != "Bearer tok-SECRET")
+                                  return json(res, 401, R"({"error":"invalid_token"})");
+                              json(res, 200, R"({"id":"1001","name":"Tess"})");
+                          });
+        server.http().Get("/vialcaster/social/me/friends",
+                          [this, json](const httplib::Request&, httplib::Response& res) {
+                              json(res, 200, friendsReply);
+                          });
+        server.http().Post(R"(/vialcaster/mobile_api/(.*))",
+                           [this, json](const httplib::Request& req, httplib::Response& res) {
+                               std::string script = req.matches[1];
+                               if (script == "loginorcreateuserviafacebook.php") {
+                                   if (onLogin) return onLogin(req, res);
+                                   return json(res, 200, loginReply);
+                               }
+                               if (script == "getuseridsfromfacebookids.php")
+                                   return json(res, 200, idsReply);
+                               json(res, 200, R"({"result":"ok"})");
+                           });
+        server.Start();
+    }
+
+    TlsTestServer server;
+    std::atomic<int> polls{0};
+    std::string friendsReply =
+        R"({"data":[{"id":"1002","name":"Uma"},{"id":"1003","name":"Vic"}]})";
+    std::string loginReply =
+        R"({"user_id":7,"same_device":true,"save_data":"","session_token":"sess-SECRET"})";
+    std::string idsReply = R"({"user_ids":[7,8,9]})";
+    std::function<void(const httplib::Request&, httplib::Response&)> onLogin;
 };

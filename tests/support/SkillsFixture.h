@@ -121,11 +121,12 @@ private:
     RoomTypeSource previousRoomSource_;
 };
 
-// A table in code; every skill spawns the same small effect (one more rear shot).
+// A table in code; every skill spawns the same small effect (one more volley), which never
+// runs out of things to add.
 inline DataAsset<LevelUpSkillsList> MakeTable(
     const std::vector<std::pair<std::string, bool>>& namesAndStack) {
     TemplateLibrary::Get().Define("test/skills/plain", Json::parse(R"({"name": "Plain",
-        "components": [{"type": "LevelSkill_ShotRear"}]})"));
+        "components": [{"type": "LevelSkill_ShotMulti"}]})"));
     DataAsset<LevelUpSkillsList> t;
     t.id = "test/skills";
     t.data = std::make_shared<LevelUpSkillsList>();

@@ -4,6 +4,7 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -38,10 +39,18 @@ public:
     explicit TlsTestServer(const TestCertificate& cert)
         : server_(cert.certFile.c_str(), cert.keyFile.c_str()) {
         if (!server_.is_valid()) throw std::runtime_error("the test server could not load its key");
+        // Kept-alive connections would hold the stop for the default 5 s.
+        server_.set_keep_alive_timeout(1);
         server_.set_logger([this](const httplib::Request& req, const httplib::Response&) {
             std::lock_guard<std::mutex> lock(mutex_);
             received_.push_back(
                 {req.method, req.path, req.body, req.get_header_value("Authorization")});
+        });
+        // Counted as it arrives too: a stalled reply may never finish.
+        server_.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response&) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            arrived_.push_back(req.path);
+            return httplib::Server::HandlerResponse::Unhandled;
         });
     }
     ~TlsTestServer() { Stop(); }
@@ -77,6 +86,10 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         return received_;
     }
+    size_t ArrivedAt(const std::string& path) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return static_cast<size_t>(std::count(arrived_.begin(), arrived_.end(), path));
+    }
     std::vector<ReceivedRequest> ReceivedAt(const std::string& path) {
         std::vector<ReceivedRequest> out;
         for (auto& r : received())
@@ -91,4 +104,5 @@ private:
     std::atomic<bool> released_{false};
     std::mutex mutex_;
     std::vector<ReceivedRequest> received_;
+    std::vector<std::string> arrived_;
 };

@@ -40,7 +40,7 @@ protected:
             "components": [{"type": "EnemyAI_Basic"},
                            {"type": "Enemy_Health", "enemyName": "Slime",
                             "guiHealthYOffset": 2.5,
-                            "guiHealthTemplate": "templates/ui/hud_enemy_health",
+                            "guiHealthTemplate": "templates/ui/hud_boss_health",
                             "guiDamageTextTemplate": "templates/ui/damage_text"}]})");
         e["components"][1]["maxHealth"] = maxHealth;
         TemplateLibrary::Get().Define("test/slime", e);

@@ -272,7 +272,7 @@ private:
                 return false;
             }
             Key key;
-            key.time = k[0].get<float>();
+            if (!JsonToFloat(k[0], key.time, ctx_)) return false;
             if (key.time < 0 || key.time > length) {
                 ctx_.Problem("key time " + FloatToShortestText(key.time) +
                              " is outside the clip (" + FloatToShortestText(length) + " s)");
@@ -304,7 +304,8 @@ private:
                                      JsonTypeName(v));
                         return false;
                     }
-                    key.value = {0, 0, 0, v.get<float>()};
+                    key.value = {};
+                    if (!JsonToFloat(v, key.value[3], ctx_)) return false;
                     break;
                 case Property::Active:
                     if (!v.is_boolean()) {

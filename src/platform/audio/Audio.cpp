@@ -130,8 +130,10 @@ void AudioSystem::StartVoice(AudioSource& s) {
     s.startedAt_ = s.engine().time().realtimeSinceStartup;
     s.playing_ = true;
     backend_->Play(s.voice_, s.clipData_, s.pitch, Mathf::Clamp01(s.volume), s.loop);
-    played_.push_back({s.clipData_->name, s.pitch, s.volume, s.loop,
-                       s.engine().time().realtimeSinceStartup, s.entity().name});
+    PushRecent(played_,
+               PlayRecord{s.clipData_->name, s.pitch, s.volume, s.loop,
+                          s.engine().time().realtimeSinceStartup, s.entity().name},
+               recordsKept_);
 }
 
 void AudioSystem::StopVoice(AudioSource& s) {

@@ -1,13 +1,14 @@
 #pragma once
 // Audio: clips synthesised from presets in assets/ (platform/audio/Synth.h), sources that play
 // them, a master volume. Headless the backend is silent but the system still keeps time and
-// records every play.
+// records the recent plays (platform/engine/RecentRecords.h).
 
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/engine/Api.h"
+#include "platform/engine/RecentRecords.h"
 
 struct AudioClip {
     std::string id;    // "sfx/SFX_BUFF"
@@ -106,6 +107,8 @@ public:
     float masterVolume() const { return master_; }
     const std::vector<PlayRecord>& played() const { return played_; }
     void ClearRecords() { played_.clear(); }
+    // How many recent plays are kept (0: all, for a test that reads a whole session).
+    void SetRecordsKept(size_t n) { recordsKept_ = n; }
     IAudioBackend& backend() { return *backend_; }
 
     void StartVoice(AudioSource& s);
@@ -116,6 +119,7 @@ public:
 private:
     std::unique_ptr<IAudioBackend> backend_;
     std::vector<PlayRecord> played_;
+    size_t recordsKept_ = kRecentRecordsKept;
     float master_ = 1;
     uint64_t nextVoice_ = 1;
 };

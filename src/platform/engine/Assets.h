@@ -38,6 +38,15 @@ struct Codec<AssetRef<Kind>> {
         j["asset"] = r.id;
         return j;
     }
+    static void WriteText(const AssetRef<Kind>& r, std::string& out) {
+        if (r.id.empty()) {
+            out += "null";
+            return;
+        }
+        out += "{\"asset\":";
+        json_text::AppendString(out, r.id);
+        out += '}';
+    }
     static bool Read(AssetRef<Kind>& r, const Json& j, ReadContext& ctx) {
         if (j.is_null()) {
             r.id.clear();

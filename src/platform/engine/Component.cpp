@@ -4,7 +4,9 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Registry.h"
 
-Component::~Component() = default;
+Component::~Component() {
+    if (entity_ && bucket_ != UINT32_MAX) entity_->engine().Unindex(this);
+}
 
 Transform& Component::transform() const {
     return entity_->transform();

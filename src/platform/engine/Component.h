@@ -4,6 +4,7 @@
 // first Update, then FixedUpdate/Update/LateUpdate each frame, OnDisable and OnDestroy at the
 // end. Override only what the component needs.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -105,6 +106,8 @@ private:
     bool destroyRequested_ = false;
     bool inLists_ = false;
     uint8_t hooks_ = kHookUpdate | kHookFixed | kHookLate;
+    uint32_t bucket_ = UINT32_MAX;  // in the engine's type index; none until attached
+    uint64_t order_ = 0;            // attach number, for the index's order
     std::vector<SequenceState*> sequences_;
 };
 

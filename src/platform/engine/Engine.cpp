@@ -84,6 +84,7 @@ Engine* Engine::Current() {
 Entity* Engine::NewEntity(const std::string& name, Entity* parent) {
     auto e = std::unique_ptr<Entity>(new Entity(*this));
     e->name = name;
+    e->order_ = nextEntityOrder_++;
     Entity* raw = e.get();
     entities_.push_back(std::move(e));
     if (parent) {
@@ -261,6 +262,53 @@ Entity* Engine::Find(std::string_view path) const {
     return nullptr;
 }
 
+// ---- the type index ------------------------------------------------------------------------
+
+uint32_t Engine::NextQueryId() {
+    static uint32_t next = 0;
+    return next++;
+}
+
+void Engine::Index(Component* c) {
+    auto [it, added] =
+        bucketOf_.try_emplace(std::type_index(typeid(*c)), static_cast<uint32_t>(buckets_.size()));
+    if (added) buckets_.emplace_back();
+    c->bucket_ = it->second;
+    c->order_ = nextComponentOrder_++;
+    IndexEntry x{c->entity_->order_, c->order_, c};
+    auto& items = buckets_[c->bucket_].items;
+    if (items.empty() || items.back().Before(x))
+        items.push_back(x);
+    else  // added to an entity older than the newest of its type
+        items.insert(
+            std::upper_bound(items.begin(), items.end(), x,
+                             [](const IndexEntry& a, const IndexEntry& b) { return a.Before(b); }),
+            x);
+}
+
+void Engine::Unindex(Component* c) {
+    Bucket& b = buckets_[c->bucket_];
+    IndexEntry key{c->entity_->order_, c->order_, nullptr};
+    auto it =
+        std::lower_bound(b.items.begin(), b.items.end(), key,
+                         [](const IndexEntry& a, const IndexEntry& k) { return a.Before(k); });
+    if (it != b.items.end() && it->c == c) {
+        it->c = nullptr;
+        ++b.holes;
+        indexHoles_ = true;
+    }
+    c->bucket_ = UINT32_MAX;
+}
+
+void Engine::CompactIndex() {
+    indexHoles_ = false;
+    for (Bucket& b : buckets_) {
+        if (b.holes == 0) continue;
+        std::erase_if(b.items, [](const IndexEntry& x) { return x.c == nullptr; });
+        b.holes = 0;
+    }
+}
+
 // ---- destruction ----------------------------------------------------------------------------
 
 void Engine::Destroy(Object* obj, float delay) {
@@ -357,6 +405,7 @@ void Engine::RunDestruction() {
         if (!e->freeing_)
             std::erase_if(e->components_, [](const auto& c) { return c->destroyCalled_; });
     std::erase_if(entities_, [](const auto& e) { return e->freeing_; });
+    if (indexHoles_) CompactIndex();
 }
 
 Entity::~Entity() = default;

@@ -6,6 +6,7 @@
 // condition; delayed calls; LateUpdate; render; sequences waiting for the end of the frame;
 // deferred destruction; a requested scene load.
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -67,22 +68,41 @@ public:
     Entity* FindWithTag(std::string_view tag) const;  // first active one, in creation order
     std::vector<Entity*> FindGameObjectsWithTag(std::string_view tag) const;
     Entity* Find(std::string_view nameOrPath) const;  // active root-level path "A/B/C" or name
+    // Both walk only the components of matching types (derived types match), in the order a
+    // scan of the world would meet them: entities in creation order, each one's components in
+    // attach order.
     template <class T>
     T* FindObjectOfType(bool includeInactive = false) const {
-        for (const auto& e : entities_) {
-            if (e->destroyRequested_ || (!includeInactive && !e->activeInHierarchy_)) continue;
-            if (auto* t = e->GetComponent<T>()) return t;
+        const std::vector<uint32_t>& buckets = BucketsFor<T>();
+        const IndexEntry* best = nullptr;
+        for (uint32_t b : buckets) {
+            for (const IndexEntry& x : buckets_[b].items) {
+                if (best && !x.Before(*best)) break;  // the rest of this type come later
+                if (!Found(x, includeInactive)) continue;
+                best = &x;
+                break;
+            }
         }
-        return nullptr;
+        return best ? dynamic_cast<T*>(best->c) : nullptr;
     }
     template <class T>
     std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+        const std::vector<uint32_t>& buckets = BucketsFor<T>();
         std::vector<T*> out;
-        for (const auto& e : entities_) {
-            if (e->destroyRequested_ || (!includeInactive && !e->activeInHierarchy_)) continue;
-            for (auto* t : e->GetComponents<T>())
-                out.push_back(t);
+        if (buckets.size() == 1) {
+            for (const IndexEntry& x : buckets_[buckets[0]].items)
+                if (Found(x, includeInactive)) out.push_back(dynamic_cast<T*>(x.c));
+            return out;
         }
+        std::vector<const IndexEntry*> found;
+        for (uint32_t b : buckets)
+            for (const IndexEntry& x : buckets_[b].items)
+                if (Found(x, includeInactive)) found.push_back(&x);
+        std::sort(found.begin(), found.end(),
+                  [](const IndexEntry* a, const IndexEntry* b) { return a->Before(*b); });
+        out.reserve(found.size());
+        for (const IndexEntry* x : found)
+            out.push_back(dynamic_cast<T*>(x->c));
         return out;
     }
     const std::vector<std::unique_ptr<Entity>>& entities() const { return entities_; }
@@ -166,6 +186,64 @@ public:
 
 private:
     friend class Component;
+    friend class Entity;
+
+    // ---- the per-type index of components ----
+    // One bucket per concrete component type, its entries in world order: by the entity's
+    // creation number, then by the component's attach number. Freed components leave a
+    // hole (c null) until the end of the frame's destruction, so removal stays cheap.
+    struct IndexEntry {
+        uint64_t entityOrder = 0, order = 0;
+        Component* c = nullptr;
+        bool Before(const IndexEntry& o) const {
+            return entityOrder != o.entityOrder ? entityOrder < o.entityOrder : order < o.order;
+        }
+    };
+    struct Bucket {
+        std::vector<IndexEntry> items;
+        size_t holes = 0;
+    };
+    // Which buckets hold a T, decided from a live instance of each bucket's type.
+    struct TypeQuery {
+        uint32_t checked = 0;             // buckets [0, checked) were looked at
+        std::vector<uint32_t> matches;    // buckets whose type is a T
+        std::vector<uint32_t> undecided;  // were empty when looked at
+    };
+    static uint32_t NextQueryId();
+    template <class T>
+    static uint32_t QueryId() {
+        static const uint32_t id = NextQueryId();
+        return id;
+    }
+    template <class T>
+    const std::vector<uint32_t>& BucketsFor() const {
+        uint32_t id = QueryId<T>();
+        if (id >= queries_.size()) queries_.resize(id + 1);
+        TypeQuery& q = queries_[id];
+        if (q.checked == buckets_.size() && q.undecided.empty()) return q.matches;
+        auto decide = [&](uint32_t b) {
+            const auto& items = buckets_[b].items;
+            for (const IndexEntry& x : items) {
+                if (!x.c) continue;
+                if (dynamic_cast<T*>(x.c)) q.matches.push_back(b);
+                return true;
+            }
+            return false;
+        };
+        std::erase_if(q.undecided, decide);
+        for (; q.checked < buckets_.size(); ++q.checked)
+            if (!decide(q.checked)) q.undecided.push_back(q.checked);
+        return q.matches;
+    }
+    static bool Found(const IndexEntry& x, bool includeInactive) {
+        if (!x.c || x.c->destroyCalled_) return false;
+        const Entity* e = x.c->entity_;
+        return !e->destroyRequested_ && (includeInactive || e->activeInHierarchy_);
+    }
+    void Index(Component* c);
+    void Unindex(Component* c);
+    void CompactIndex();
+
     void FixedStep();
     std::vector<Ref<Component>> ActiveComponents() const;
     void RunStarts();
@@ -193,6 +271,11 @@ private:
     bool quitRequested_ = false;
 
     std::vector<std::unique_ptr<Entity>> entities_;
+    uint64_t nextEntityOrder_ = 1, nextComponentOrder_ = 1;
+    std::vector<Bucket> buckets_;
+    std::unordered_map<std::type_index, uint32_t> bucketOf_;
+    mutable std::vector<TypeQuery> queries_;
+    bool indexHoles_ = false;
     std::vector<Component*> updateList_, fixedList_, lateList_, startList_;
     std::vector<Object*> destroyQueue_;
     struct TimedDestroy {

@@ -126,6 +126,7 @@ void Entity::Attach(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     raw->entity_ = this;
     components_.push_back(std::move(c));
+    engine_->Index(raw);
     engine_->OnComponentAttached(raw);
 }
 

@@ -169,6 +169,7 @@ private:
     bool dontDestroyOnLoad_ = false;
     bool freeing_ = false;
     bool placed_ = false;  // lifecycle runs once the builder has finished the tree
+    uint64_t order_ = 0;   // creation number: the engine's lookups go in this order
     std::vector<std::unique_ptr<Component>> components_;
     std::shared_ptr<const TemplateNode> sourceNode_;
     Ref<Entity> scopeRoot_;

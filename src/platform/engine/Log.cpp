@@ -1,7 +1,10 @@
 #include "platform/engine/Log.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
 
 namespace {
 std::vector<std::shared_ptr<ILogSink>>& Sinks() {
@@ -43,6 +46,34 @@ void ConsoleLogSink::Write(LogLevel level, std::string_view text) {
                          : level == LogLevel::Warning ? "warning: "
                                                       : "";
     std::fprintf(stderr, "%s%.*s\n", prefix, static_cast<int>(text.size()), text.data());
+}
+
+std::shared_ptr<FileLogSink> FileLogSink::Open(const std::string& path, std::string& error) {
+    std::rename(path.c_str(), (path + ".1").c_str());  // none yet is fine
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    if (!f) {
+        error = "cannot write the log file " + path + ": " + std::strerror(errno);
+        return nullptr;
+    }
+    return std::shared_ptr<FileLogSink>(new FileLogSink(f));
+}
+
+FileLogSink::~FileLogSink() {
+    std::fclose(file_);
+}
+
+void FileLogSink::Write(LogLevel level, std::string_view text) {
+    std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    const char* tag = level == LogLevel::Error     ? "error"
+                      : level == LogLevel::Warning ? "warning"
+                                                   : "info";
+    std::fprintf(file_, "%s %s %.*s\n", stamp, tag, static_cast<int>(text.size()), text.data());
+    // A crash must not lose what led up to it; warnings and errors are rare enough to flush.
+    if (level != LogLevel::Info) std::fflush(file_);
 }
 
 void Log::Info(std::string_view text) {

@@ -1,6 +1,7 @@
 #pragma once
 // Plain, warning and error log lines. Texts are the game's own; sinks decide where they go.
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -40,6 +41,21 @@ public:
 
 private:
     LogLevel minimum_;
+};
+
+// Every line, with its level and the wall-clock time, appended to a file (the game's log in its
+// data directory). The previous session's file is kept beside it with ".1" added, so one bad
+// run can still be read after the next start.
+class FileLogSink : public ILogSink {
+public:
+    // Null with a line in `error` when the file cannot be opened.
+    static std::shared_ptr<FileLogSink> Open(const std::string& path, std::string& error);
+    ~FileLogSink() override;
+    void Write(LogLevel level, std::string_view text) override;
+
+private:
+    explicit FileLogSink(std::FILE* file) : file_(file) {}
+    std::FILE* file_;
 };
 
 class Log {

@@ -121,6 +121,6 @@ double RoundHalfEven(double v) {
     return r;
 }
 int RoundToInt(double v) {
-    return static_cast<int>(RoundHalfEven(v));
+    return ClampToInt(RoundHalfEven(v));
 }
 }  // namespace Mathf

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 constexpr float kPi = 3.14159265358979323846f;
 constexpr float kDeg2Rad = kPi / 180.0f;
@@ -136,11 +137,25 @@ inline float MoveTowards(float cur, float target, float maxDelta) {
     return cur + (target > cur ? maxDelta : -maxDelta);
 }
 // Nearest integer, halves to the even neighbour (2.5 -> 2, 3.5 -> 4).
+// Beyond int range (a stored value can be anything) it gives the nearest int; NaN gives 0.
 int RoundToInt(double v);
 double RoundHalfEven(double v);
+// The nearest int to an integral double, saturating at the int limits.
+inline int ClampToInt(double v) {
+    if (std::isnan(v)) return 0;
+    if (v >= 2147483647.0) return std::numeric_limits<int>::max();
+    if (v <= -2147483648.0) return std::numeric_limits<int>::min();
+    return static_cast<int>(v);
+}
 // Toward zero (the game's "truncate").
 inline int TruncToInt(double v) {
-    return static_cast<int>(v);
+    return ClampToInt(std::trunc(v));
+}
+// a + b stopping at the int limits instead of wrapping round.
+inline int AddClamped(int a, long long b) {
+    const long long sum = static_cast<long long>(a) + std::clamp(b, -(1LL << 40), 1LL << 40);
+    return static_cast<int>(std::clamp<long long>(sum, std::numeric_limits<int>::min(),
+                                                  std::numeric_limits<int>::max()));
 }
 inline bool Approximately(float a, float b) {
     return std::fabs(a - b) < std::max(1e-6f * std::max(std::fabs(a), std::fabs(b)), 1e-6f);

@@ -1,6 +1,7 @@
 #include "platform/engine/Strings.h"
 
 #include <cctype>
+#include <cmath>
 
 #include "platform/json/Json.h"
 
@@ -29,6 +30,12 @@ std::string RemoveSpaces(std::string_view s) {
 
 std::string ShortestText(float v) {
     return FloatToShortestText(v);
+}
+
+std::string PercentText(float v) {
+    double hundredths = std::nearbyint(static_cast<double>(v) * 100.0);
+    if (hundredths == 0) hundredths = 0;  // no "-0"
+    return ShortestText(static_cast<float>(hundredths / 100.0));
 }
 
 std::string ReplaceAll(std::string s, std::string_view from, std::string_view to) {

@@ -622,11 +622,15 @@ bool Codec<OpBinding>::Read(OpBinding& b, const Json& j, ReadContext& ctx) {
         const Json& a = j["arg"];
         if (a.is_boolean())
             b.arg = a.get<bool>();
-        else if (a.is_number_integer())
-            b.arg = a.get<int>();
-        else if (a.is_number())
-            b.arg = a.get<float>();
-        else if (a.is_string())
+        else if (a.is_number_integer()) {
+            int i = 0;
+            if (!JsonToInteger(a, i, ctx)) return false;
+            b.arg = i;
+        } else if (a.is_number()) {
+            float f = 0;
+            if (!JsonToFloat(a, f, ctx)) return false;
+            b.arg = f;
+        } else if (a.is_string())
             b.arg = a.get<std::string>();
         else {
             ctx.Problem("a binding argument is a boolean, number or string");

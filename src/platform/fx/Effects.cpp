@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/engine/Log.h"
+#include "platform/engine/RecentRecords.h"
 #include "platform/engine/Strings.h"
 
 namespace {
@@ -84,7 +85,7 @@ EffectsSystem* EffectsSystem::Get() {
 
 void EffectsSystem::RequestSlowMotion(float duration, float timeScale, float delay) {
     double now = UnscaledNow();
-    records_.slowMotion.push_back({duration, timeScale, delay, now});
+    PushRecent(records_.slowMotion, SlowMotionRequest{duration, timeScale, delay, now});
     if (timeScale <= 0) {
         Log::Warning("SlowMotion: refused a time scale of " + ShortestText(timeScale) +
                      "; 0 is the pause's");
@@ -119,7 +120,7 @@ void EffectsSystem::AfterUpdate() {
 void EffectsSystem::Shake(float magnitude, float roughness, float fadeIn, float fadeOut) {
     ShakeRequest r{magnitude, roughness, std::max(0.0f, fadeIn), std::max(0.0f, fadeOut),
                    GameNow()};
-    records_.shakes.push_back(r);
+    PushRecent(records_.shakes, r);
     if (magnitude <= 0 || r.fadeIn + r.fadeOut <= 0) return;
     if (shakes_.size() >= kMaxShakes) shakes_.erase(shakes_.begin());
     // Seeded by count rather than by the game's random stream, which stays the game's.
@@ -159,7 +160,7 @@ void EffectsSystem::OnSceneUnloading() {
 
 bool EffectsSystem::Vibrate(int milliseconds) {
     if (milliseconds <= 0 || !Vibration::isEnabled()) return false;
-    records_.vibrations.push_back(milliseconds);
+    PushRecent(records_.vibrations, milliseconds);
     if (vibration_) vibration_->Vibrate(milliseconds);
     return true;
 }
@@ -170,7 +171,7 @@ bool EffectsSystem::OpenAddress(const std::string& url) {
                      "': only http and https addresses are opened");
         return false;
     }
-    records_.urls.push_back(url);
+    PushRecent(records_.urls, url);
     return urls_ ? urls_->Open(url) : true;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // Feedback services: slow motion, camera shake, device vibration and opening a web address.
-// An EffectsSystem installed in the engine runs them and records every request, so headless
+// An EffectsSystem installed in the engine runs them and records the recent requests, so headless
 // runs and tests see what the game asked for. The static facades reach the current engine's
 // system; without one a request is dropped with a warning.
 //

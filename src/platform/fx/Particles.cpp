@@ -19,11 +19,15 @@ Json Codec<MinMax>::Write(MinMax v) {
 
 bool Codec<MinMax>::Read(MinMax& v, const Json& j, ReadContext& ctx) {
     if (j.is_number()) {
-        v = MinMax(j.get<float>());
+        float f = 0;
+        if (!JsonToFloat(j, f, ctx)) return false;
+        v = MinMax(f);
         return true;
     }
     if (j.is_array() && j.size() == 2 && j[0].is_number() && j[1].is_number()) {
-        MinMax r(j[0].get<float>(), j[1].get<float>());
+        float lo = 0, hi = 0;
+        if (!JsonToFloat(j[0], lo, ctx) || !JsonToFloat(j[1], hi, ctx)) return false;
+        MinMax r(lo, hi);
         if (r.min > r.max) {
             ctx.Problem("range [" + ShortestText(r.min) + ", " + ShortestText(r.max) +
                         "] has its minimum above its maximum");

@@ -1,24 +1,20 @@
 #include "platform/json/Json.h"
 
+#include <cfloat>
 #include <charconv>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
 std::optional<Json> ParseJson(const std::string& text, std::string& error) {
-    Json j = Json::parse(text, nullptr, /*allow_exceptions=*/false);
-    if (j.is_discarded()) {
-        // Parse again with exceptions only to get the parser's position message.
-        try {
-            Json again = Json::parse(text);
-            (void)again;
-        } catch (const Json::parse_error& e) {
-            error = e.what();
-            return std::nullopt;
-        }
-        error = "not valid JSON";
-        return std::nullopt;
+    // Every failure of the library (bad syntax, a number beyond double range, bad UTF-8)
+    // arrives as one of its exceptions; callers see one error line, never a throw.
+    try {
+        return Json::parse(text);
+    } catch (const Json::exception& e) {
+        error = e.what();
     }
-    return j;
+    return std::nullopt;
 }
 
 std::optional<Json> LoadJsonFile(const std::string& path, std::string& error) {
@@ -43,6 +39,9 @@ std::string FloatToShortestText(float v) {
 }
 
 double FloatToJsonNumber(float v) {
+    // JSON has no infinities or NaN (the library would write null): keep the nearest number.
+    if (std::isnan(v)) return 0;
+    if (std::isinf(v)) v = v < 0 ? -FLT_MAX : FLT_MAX;
     // The double nearest to the float's shortest decimal prints back as that decimal.
     std::string s = FloatToShortestText(v);
     double d = 0;

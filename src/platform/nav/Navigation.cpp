@@ -46,45 +46,115 @@ struct Body {
     bool movable;
 };
 
-// Agents sorted along x, so each finds those near it without looking at all of them.
+// Agents binned on a grid of square cells, so each finds those near it without looking at
+// all of them.
 class Neighbours {
 public:
-    explicit Neighbours(const std::vector<Vector3>& at) : at_(at), order_(at.size()) {
-        std::iota(order_.begin(), order_.end(), 0);
-        std::sort(order_.begin(), order_.end(), [&](size_t i, size_t j) {
-            return at_[i].x != at_[j].x ? at_[i].x < at_[j].x : i < j;
-        });
-        xs_.reserve(order_.size());
-        for (size_t i : order_)
-            xs_.push_back(at_[i].x);
+    Neighbours(const std::vector<Vector3>& at, float cell) : at_(at) {
+        const size_t n = at.size();
+        if (n == 0) return;
+        float x0 = std::numeric_limits<float>::max(), z0 = x0;
+        float x1 = std::numeric_limits<float>::lowest(), z1 = x1;
+        for (const Vector3& p : at) {
+            if (!std::isfinite(p.x) || !std::isfinite(p.z)) continue;
+            x0 = std::min(x0, p.x);
+            x1 = std::max(x1, p.x);
+            z0 = std::min(z0, p.z);
+            z1 = std::max(z1, p.z);
+        }
+        if (x0 > x1) x0 = x1 = z0 = z1 = 0;
+        // A crowd spread far apart gets coarser cells rather than a huge empty grid.
+        cell_ = std::max(cell, 1e-3f);
+        const float most = static_cast<float>(32 * n + 64);
+        while ((std::floor((x1 - x0) / cell_) + 1) * (std::floor((z1 - z0) / cell_) + 1) > most)
+            cell_ *= 2;
+        x0_ = x0;
+        z0_ = z0;
+        nx_ = static_cast<int>(std::floor((x1 - x0) / cell_)) + 1;
+        nz_ = static_cast<int>(std::floor((z1 - z0) / cell_)) + 1;
+        start_.assign(static_cast<size_t>(nx_ * nz_) + 1, 0);
+        std::vector<uint32_t> cellOf(n);
+        for (size_t i = 0; i < n; ++i) {
+            cellOf[i] = static_cast<uint32_t>(CellX(at[i].x) + nx_ * CellZ(at[i].z));
+            ++start_[cellOf[i] + 1];
+        }
+        for (size_t c = 1; c < start_.size(); ++c)
+            start_[c] += start_[c - 1];
+        members_.resize(n);
+        std::vector<uint32_t> fill(start_.begin(), start_.end() - 1);
+        for (size_t i = 0; i < n; ++i)
+            members_[fill[cellOf[i]]++] = static_cast<uint32_t>(i);
     }
-    // Calls fn(j) for every other agent whose x is within `range` of agent i's.
+    // Calls fn(j) for every other agent in the cells the box [x0, x1] x [z0, z1] touches (and
+    // perhaps a few more), in no particular order.
     template <class Fn>
-    void ForEach(size_t i, float range, Fn fn) const {
-        float x = at_[i].x;
-        auto lo = std::lower_bound(xs_.begin(), xs_.end(), x - range);
-        for (auto it = lo; it != xs_.end() && *it <= x + range; ++it) {
-            size_t j = order_[static_cast<size_t>(it - xs_.begin())];
-            if (j != i) fn(j);
+    void Within(size_t i, float x0, float x1, float z0, float z1, Fn fn) const {
+        const int cx0 = CellX(x0), cx1 = CellX(x1), cz0 = CellZ(z0), cz1 = CellZ(z1);
+        for (int cz = cz0; cz <= cz1; ++cz) {
+            const size_t row = static_cast<size_t>(nx_ * cz);
+            for (uint32_t k = start_[row + static_cast<size_t>(cx0)];
+                 k < start_[row + static_cast<size_t>(cx1) + 1]; ++k)
+                if (members_[k] != i) fn(static_cast<size_t>(members_[k]));
         }
     }
 
 private:
+    int CellX(float x) const { return Clamp((x - x0_) / cell_, nx_); }
+    int CellZ(float z) const { return Clamp((z - z0_) / cell_, nz_); }
+    static int Clamp(float v, int n) {
+        if (!(v > 0)) return 0;  // NaN too
+        return v >= static_cast<float>(n - 1) ? n - 1 : static_cast<int>(v);
+    }
+
     const std::vector<Vector3>& at_;
-    std::vector<size_t> order_;
-    std::vector<float> xs_;
+    float cell_ = 1, x0_ = 0, z0_ = 0;
+    int nx_ = 1, nz_ = 1;
+    std::vector<uint32_t> start_, members_;
 };
+
+// A neighbour's share of a crowd pass. The passes add the shares up by the neighbours' x (then
+// index), so the sums, to the last bit, do not depend on how the neighbours were found.
+struct Share {
+    uint32_t j;
+    float w;    // steering weight, or how much two overlap
+    Vector3 n;  // the direction they part in
+};
+void SortByX(std::vector<Share>& shares, const std::vector<Vector3>& at) {
+    std::sort(shares.begin(), shares.end(), [&](const Share& a, const Share& b) {
+        return at[a.j].x != at[b.j].x ? at[a.j].x < at[b.j].x : a.j < b.j;
+    });
+}
+// Round-off allowance for the boxes searched: wider than any test that follows.
+float Margin(float size) {
+    return 1e-3f * (1 + size);
+}
 
 // Bends `dir` to pass agents standing between this one and its next corner. Each passes the
 // other on its own right when they meet head on.
 Vector3 Sidestep(const std::vector<Body>& bodies, const std::vector<Vector3>& at,
                  const Neighbours& near, float maxRadius, size_t self, Vector3 dir, float toCorner,
-                 float speed) {
+                 float speed, std::vector<Share>& shares) {
     const Body& me = bodies[self];
     const float look = me.r + maxRadius + std::max(0.5f, speed * kLookAheadSeconds);
     const Vector3 side{dir.z, 0, -dir.x};
-    float steer = 0;
-    near.ForEach(self, look, [&](size_t j) {
+    const Vector3 here = at[self];
+    const float lo = here.x - look, hi = here.x + look;
+    // One in the way lies up to `look` ahead and less than me.r + maxRadius aside.
+    const float aside = me.r + maxRadius;
+    float bx0 = here.x, bx1 = here.x, bz0 = here.z, bz1 = here.z;
+    for (float a : {0.0f, look}) {
+        for (float l : {-aside, aside}) {
+            Vector3 c = here + dir * a + side * l;
+            bx0 = std::min(bx0, c.x);
+            bx1 = std::max(bx1, c.x);
+            bz0 = std::min(bz0, c.z);
+            bz1 = std::max(bz1, c.z);
+        }
+    }
+    const float m = Margin(look);
+    shares.clear();
+    near.Within(self, bx0 - m, bx1 + m, bz0 - m, bz1 + m, [&](size_t j) {
+        if (!(at[j].x >= lo && at[j].x <= hi)) return;
         const Body& other = bodies[j];
         Vector3 off = at[j] - at[self];
         float along = off.x * dir.x + off.z * dir.z;
@@ -93,8 +163,12 @@ Vector3 Sidestep(const std::vector<Body>& bodies, const std::vector<Vector3>& at
         float reach = me.r + other.r;
         if (std::fabs(lateral) >= reach) return;
         float weight = (1 - std::fabs(lateral) / reach) * (1 - along / look);
-        steer += lateral > 0 ? -weight : weight;
+        shares.push_back({static_cast<uint32_t>(j), lateral > 0 ? -weight : weight, {}});
     });
+    SortByX(shares, at);
+    float steer = 0;
+    for (const Share& s : shares)
+        steer += s.w;
     if (steer == 0) return dir;
     steer = std::clamp(steer, -2.0f, 2.0f);
     return (dir + side * steer).normalized();
@@ -106,16 +180,21 @@ void Separate(std::vector<Body>& bodies, float maxRadius) {
     if (bodies.size() < 2) return;
     std::vector<Vector3> at(bodies.size());
     std::vector<Vector3> push(bodies.size());
+    std::vector<Share> shares;
     for (int pass = 0; pass < kSeparationPasses; ++pass) {
         for (size_t i = 0; i < bodies.size(); ++i)
             at[i] = *bodies[i].pos;
-        Neighbours near(at);
+        Neighbours near(at, maxRadius);
         std::fill(push.begin(), push.end(), Vector3{});
         bool any = false;
         for (size_t i = 0; i < bodies.size(); ++i) {
             const Body& bi = bodies[i];
-            near.ForEach(i, bi.r + maxRadius, [&](size_t j) {
+            const float range = bi.r + maxRadius;
+            const float lo = at[i].x - range, hi = at[i].x + range, m = Margin(range);
+            shares.clear();
+            near.Within(i, lo - m, hi + m, at[i].z - range - m, at[i].z + range + m, [&](size_t j) {
                 if (j < i) return;  // each pair once
+                if (!(at[j].x >= lo && at[j].x <= hi)) return;
                 const Body& bj = bodies[j];
                 if (!bi.movable && !bj.movable) return;
                 float reach = bi.r + bj.r;
@@ -126,11 +205,16 @@ void Separate(std::vector<Body>& bodies, float maxRadius) {
                 // Two agents on the very same spot part along x.
                 Vector3 n = len > 1e-5f ? Vector3{d.x / len, 0, d.z / len} : Vector3{1, 0, 0};
                 float overlap = (reach - len) * kSeparationShare;
-                float shareI = bi.movable ? (bj.movable ? 0.5f : 1.0f) : 0.0f;
-                push[i] -= n * (overlap * shareI);
-                push[j] += n * (overlap * (1.0f - shareI));
-                any = true;
+                shares.push_back({static_cast<uint32_t>(j), overlap, n});
             });
+            SortByX(shares, at);
+            for (const Share& s : shares) {
+                const Body& bj = bodies[s.j];
+                float shareI = bi.movable ? (bj.movable ? 0.5f : 1.0f) : 0.0f;
+                push[i] -= s.n * (s.w * shareI);
+                push[s.j] += s.n * (s.w * (1.0f - shareI));
+            }
+            any |= !shares.empty();
         }
         if (!any) return;
         for (size_t i = 0; i < bodies.size(); ++i)
@@ -268,6 +352,8 @@ struct PathAgent::State {
     float remaining = std::numeric_limits<float>::infinity();
     bool reachedEnd = false;
     int ncorners = 0;
+    // The corners hold for the corridor as it was at change number `cornersAt`.
+    uint32_t changes = 0, cornersAt = UINT32_MAX;
     float corners[kMaxCorners * 3];
     unsigned char cornerFlags[kMaxCorners];
     dtPolyRef cornerPolys[kMaxCorners];
@@ -402,6 +488,7 @@ bool NavigationSystem::Seat(PathAgent& a, bool snap) {
     Vector3 p = a.transform().position();
     if (!impl_->Nearest(p, ref, pt)) return false;
     s.corridor.reset(ref, pt);
+    ++s.changes;
     if (snap && (pt[0] != p.x || pt[2] != p.z)) {
         a.transform().SetPosition({pt[0], p.y, pt[2]});
         p = {pt[0], p.y, pt[2]};
@@ -430,6 +517,7 @@ bool NavigationSystem::Search(PathAgent& a) {
         return false;
     }
     s.corridor.setCorridor(end, path, n);
+    ++s.changes;
     s.hasPath = true;
     // Too far to hold in one corridor: search again on the way.
     s.stale = cut;
@@ -470,6 +558,7 @@ void NavigationSystem::Step(float dt) {
             } else {
                 const float np[3] = {p.x, 0, p.z};
                 s.corridor.movePosition(np, q, f);
+                ++s.changes;
                 s.placedX = p.x;
                 s.placedZ = p.z;
             }
@@ -482,6 +571,7 @@ void NavigationSystem::Step(float dt) {
         if (DistXZ(a->destination_, s.trackedTarget) > 1e-3f) {
             const float t[3] = {a->destination_.x, 0, a->destination_.z};
             s.corridor.moveTargetPosition(t, q, f);
+            ++s.changes;
             s.trackedTarget = a->destination_;
             s.stale = true;
             if (DistXZ(a->destination_, s.searchedFor) > kResearchDistance) s.searchWanted = true;
@@ -518,16 +608,21 @@ void NavigationSystem::Step(float dt) {
         at.push_back(s.candidate);
         maxRadius = std::max(maxRadius, bodies.back().r);
     }
-    Neighbours near(at);
+    Neighbours near(at, maxRadius);
+    std::vector<Share> shares;
     for (size_t bi = 0, li = 0; li < live.size(); ++li) {
         PathAgent* a = live[li];
         PathAgent::State& s = *a->state_;
         if (!s.seated) continue;
         const size_t self = bi++;
         const Vector3 here = s.candidate;
-        s.ncorners = s.hasPath ? s.corridor.findCorners(s.corners, s.cornerFlags, s.cornerPolys,
-                                                        kMaxCorners, q, f)
-                               : 0;
+        if (!s.hasPath) {
+            s.ncorners = 0;
+        } else if (s.cornersAt != s.changes) {
+            s.ncorners =
+                s.corridor.findCorners(s.corners, s.cornerFlags, s.cornerPolys, kMaxCorners, q, f);
+            s.cornersAt = s.changes;
+        }
         bool arrived = a->hasDestination_ && DistXZ(here, a->destination_) <= a->endReachedDistance;
         if (!a->canMove || arrived || s.ncorners == 0 || a->maxSpeed <= 0) {
             s.velocity = {};
@@ -540,7 +635,7 @@ void NavigationSystem::Step(float dt) {
             continue;
         }
         Vector3 dir = to / len;
-        dir = Sidestep(bodies, at, near, maxRadius, self, dir, len, a->maxSpeed);
+        dir = Sidestep(bodies, at, near, maxRadius, self, dir, len, a->maxSpeed, shares);
         Vector3 desired = dir * a->maxSpeed;
         Vector3 change = desired - s.velocity;
         float most = a->acceleration > 0 ? a->acceleration * dt : std::numeric_limits<float>::max();
@@ -563,6 +658,7 @@ void NavigationSystem::Step(float dt) {
         if (s.candidate.x != pos[0] || s.candidate.z != pos[2]) {
             const float np[3] = {s.candidate.x, 0, s.candidate.z};
             s.corridor.movePosition(np, q, f);
+            ++s.changes;
             pos = s.corridor.getPos();
             Transform& tr = a->transform();
             Vector3 old = tr.position();
@@ -651,8 +747,10 @@ void PathAgent::ClearDestination() {
     state_->hasPath = false;
     state_->reachedEnd = false;
     state_->searchWanted = false;
-    if (state_->seated)
+    if (state_->seated) {
         state_->corridor.reset(state_->corridor.getFirstPoly(), state_->corridor.getPos());
+        ++state_->changes;
+    }
 }
 
 void PathAgent::Teleport(Vector3 point) {

@@ -71,7 +71,8 @@ bool Codec<RigidbodyConstraints, void>::Read(RigidbodyConstraints& v, const Json
                                              ReadContext& ctx) {
     auto one = [&](const Json& item, RigidbodyConstraints& out) {
         if (item.is_number_integer()) {
-            int bits = item.get<int>();
+            int bits = 0;
+            if (!JsonToInteger(item, bits, ctx)) return false;
             if (bits & ~static_cast<int>(RigidbodyConstraints::FreezeAll)) {
                 ctx.Problem("constraint bits " + std::to_string(bits) + " out of range");
                 return false;

@@ -48,6 +48,97 @@ Rigidbody2D* AsRb2(Component* c) {
 
 }  // namespace
 
+// Walls (static or kinematic solids) binned on a coarse grid over their common bounds, so
+// each fast body tests only the walls near its path instead of every one.
+struct WallGrid {
+    std::vector<std::pair<b2Fixture*, b2AABB>> walls;
+    float cell = 2, x0 = 0, y0 = 0;
+    int nx = 0, ny = 0;
+    std::vector<uint32_t> start, members;  // per cell, its walls: members[start[c]..start[c+1])
+    std::vector<uint32_t> stamp;
+    uint32_t round = 0;
+
+    void Clear() {
+        walls.clear();
+        nx = ny = 0;
+    }
+    void Add(b2Fixture* f, const b2AABB& box) { walls.push_back({f, box}); }
+    // Bins what was added; Near finds nothing before.
+    void Finish() {
+        nx = ny = 0;
+        if (walls.empty()) return;
+        b2AABB all = walls[0].second;
+        for (const auto& w : walls)
+            all.Combine(w.second);
+        if (!all.IsValid()) return;
+        cell = 2;
+        x0 = all.lowerBound.x;
+        y0 = all.lowerBound.y;
+        const float w = all.upperBound.x - x0, h = all.upperBound.y - y0;
+        while ((w / cell + 1) * (h / cell + 1) > 65536)  // a vast room: coarser cells
+            cell *= 2;
+        nx = static_cast<int>(w / cell) + 1;
+        ny = static_cast<int>(h / cell) + 1;
+        start.assign(static_cast<size_t>(nx * ny) + 1, 0);
+        ForCells([&](size_t c, uint32_t) { ++start[c + 1]; });
+        for (size_t c = 1; c < start.size(); ++c)
+            start[c] += start[c - 1];
+        members.resize(start.back());
+        std::vector<uint32_t> fill(start.begin(), start.end() - 1);
+        ForCells([&](size_t c, uint32_t i) { members[fill[c]++] = i; });
+        stamp.assign(walls.size(), 0);
+        round = 0;
+    }
+    template <class Fn>
+    void Near(const b2AABB& box, Fn&& fn) {
+        if (nx == 0) return;
+        int cx0 = 0, cx1 = -1, cy0 = 0, cy1 = -1;
+        if (!Range(box, cx0, cx1, cy0, cy1)) return;
+        ++round;
+        for (int y = cy0; y <= cy1; ++y) {
+            for (int x = cx0; x <= cx1; ++x) {
+                const size_t c = static_cast<size_t>(y * nx + x);
+                for (uint32_t k = start[c]; k < start[c + 1]; ++k) {
+                    const uint32_t i = members[k];
+                    if (stamp[i] == round) continue;
+                    stamp[i] = round;
+                    if (b2TestOverlap(box, walls[i].second)) fn(walls[i].first);
+                }
+            }
+        }
+    }
+
+private:
+    int Index(float v, float origin, int n) const {
+        float f = (v - origin) / cell;
+        if (!(f > 0)) return 0;
+        return f >= static_cast<float>(n - 1) ? n - 1 : static_cast<int>(f);
+    }
+    // The cells a box touches; false when it lies wholly outside the walls' bounds.
+    bool Range(const b2AABB& box, int& cx0, int& cx1, int& cy0, int& cy1) const {
+        const float x1 = x0 + cell * static_cast<float>(nx),
+                    y1 = y0 + cell * static_cast<float>(ny);
+        if (box.upperBound.x < x0 || box.lowerBound.x > x1 || box.upperBound.y < y0 ||
+            box.lowerBound.y > y1)
+            return false;
+        cx0 = Index(box.lowerBound.x, x0, nx);
+        cx1 = Index(box.upperBound.x, x0, nx);
+        cy0 = Index(box.lowerBound.y, y0, ny);
+        cy1 = Index(box.upperBound.y, y0, ny);
+        return true;
+    }
+    template <class Fn>
+    void ForCells(Fn&& fn) {
+        for (uint32_t i = 0; i < walls.size(); ++i) {
+            int cx0 = 0, cx1 = -1, cy0 = 0, cy1 = -1;
+            if (!Range(walls[i].second, cx0, cx1, cy0, cy1)) continue;
+            for (int y = cy0; y <= cy1; ++y)
+                for (int x = cx0; x <= cx1; ++x)
+                    fn(static_cast<size_t>(y * nx + x), i);
+        }
+    }
+};
+
 bool ShapeDesc::operator==(const ShapeDesc& o) const {
     if (count != o.count || yLo != o.yLo || yHi != o.yHi) return false;
     for (int i = 0; i < count; ++i)
@@ -255,7 +346,12 @@ Host* World::NewHost(Entity& e, Component* rb, int type) {
     return raw;
 }
 
+void World::WallMoved(const b2Body* body) {
+    if (body->GetType() == b2_staticBody) ++wallsVersion_;
+}
+
 void World::DeleteHost(Host* h) {
+    WallMoved(h->body);
     world_->DestroyBody(h->body);
     size_t i = h->index;
     if (i + 1 != hosts_.size()) {
@@ -335,6 +431,7 @@ void World::Build(uint32_t id) {
         // A moved or rotated owner re-places its body at its entity.
         Pose p = PoseOf(s.comp->transform());
         s.host->body->SetTransform({p.x, p.y}, p.angle);
+        WallMoved(s.host->body);
         s.host->y = HeightOf(s.comp->transform());
     } else {
         Detach(id);
@@ -413,6 +510,7 @@ void World::CreateFixtures(uint32_t id) {
         def.userData.pointer = id;
         s.fixtures.push_back(h.body->CreateFixture(&def));
     }
+    WallMoved(h.body);
     if (degenerate) {
         const ComponentInfo* info = s.comp->info();
         Log::Error((info ? info->name : std::string("collider")) + " on '" + s.comp->name() +
@@ -423,8 +521,10 @@ void World::CreateFixtures(uint32_t id) {
 }
 
 void World::DestroyFixtures(Slot& s) {
-    for (b2Fixture* f : s.fixtures)
+    for (b2Fixture* f : s.fixtures) {
+        WallMoved(f->GetBody());
         f->GetBody()->DestroyFixture(f);
+    }
     s.fixtures.clear();
 }
 
@@ -474,6 +574,7 @@ void World::Step(float dt, double& solverSeconds) {
     Sync();
     PreStepSlots();
     PreStepHosts(dt);
+    NoteLayers();
     auto t0 = std::chrono::steady_clock::now();
     world_->Step(dt, 6, 2);  // no stacks to settle here: fewer iterations do
     solverSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -528,6 +629,7 @@ void World::PreStepSlots() {
             s.sensor = trigger;
             for (b2Fixture* f : s.fixtures)
                 f->SetSensor(trigger);
+            WallMoved(s.host->body);
             RefreshHostShapeInfo(*s.host);
         }
         float friction, bounciness;
@@ -568,16 +670,20 @@ void World::PreStepHosts(float dt) {
 
         int wanted = WantedType(h);
         if (wanted != h.type) {
+            WallMoved(body);
             h.type = wanted;
             body->SetType(static_cast<b2BodyType>(wanted));
+            WallMoved(body);
             h.massDirty = true;
             h.velocityPushed = false;
         }
 
         if (h.type == b2_staticBody) {
             Pose p = PoseOf(t);
-            if (p.x != h.prev.x || p.y != h.prev.y || WrapAngle(p.angle - h.prev.angle) != 0)
+            if (p.x != h.prev.x || p.y != h.prev.y || WrapAngle(p.angle - h.prev.angle) != 0) {
                 body->SetTransform({p.x, p.y}, p.angle);
+                WallMoved(body);
+            }
             h.y = HeightOf(t);
             h.stepVelocity = {};
             RefreshHeights(h);
@@ -869,50 +975,10 @@ b2Sweep SweepOf(b2Body* body, const Pose& prev) {
 // wall. Its solid shapes are swept against solid static and kinematic shapes; when one was
 // met on the way, the body goes back to where it touched, keeping its velocity, so that the
 // next step meets the wall as an ordinary contact.
-namespace {
-// Walls (static and kinematic solids) binned on a coarse grid, so each fast body tests only
-// the walls near its path instead of every one.
-struct WallGrid {
-    static constexpr float kCell = 2.0f;
-    std::vector<std::pair<b2Fixture*, b2AABB>> walls;
-    std::unordered_map<int64_t, std::vector<uint32_t>> cells;
-    std::vector<uint32_t> stamp;
-    uint32_t round = 0;
-
-    static int64_t Key(int x, int y) {
-        return (static_cast<int64_t>(x) << 32) ^ static_cast<uint32_t>(y);
-    }
-    static int Cell(float v) { return static_cast<int>(std::floor(v / kCell)); }
-
-    void Add(b2Fixture* f, const b2AABB& box) {
-        uint32_t i = static_cast<uint32_t>(walls.size());
-        walls.push_back({f, box});
-        for (int x = Cell(box.lowerBound.x); x <= Cell(box.upperBound.x); ++x)
-            for (int y = Cell(box.lowerBound.y); y <= Cell(box.upperBound.y); ++y)
-                cells[Key(x, y)].push_back(i);
-    }
-    template <class Fn>
-    void Near(const b2AABB& box, Fn&& fn) {
-        if (stamp.size() < walls.size()) stamp.resize(walls.size(), 0);
-        ++round;
-        for (int x = Cell(box.lowerBound.x); x <= Cell(box.upperBound.x); ++x) {
-            for (int y = Cell(box.lowerBound.y); y <= Cell(box.upperBound.y); ++y) {
-                auto it = cells.find(Key(x, y));
-                if (it == cells.end()) continue;
-                for (uint32_t i : it->second) {
-                    if (stamp[i] == round) continue;
-                    stamp[i] = round;
-                    if (b2TestOverlap(box, walls[i].second)) fn(walls[i].first);
-                }
-            }
-        }
-    }
-};
-}  // namespace
 
 void World::StopFastBodiesAtWalls() {
-    WallGrid grid;
-    bool wallsListed = false;
+    WallGrid kinematicWalls;
+    bool staticListed = false, kinematicListed = false;
     for (auto& hp : hosts_) {
         Host& h = *hp;
         if (h.type != b2_dynamicBody) continue;
@@ -922,13 +988,30 @@ void World::StopFastBodiesAtWalls() {
         // Within its own size a step ends at worst at a wall's face, and the solver pushes
         // it back out on the side it came from.
         if (dx * dx + dy * dy <= h.minExtent * h.minExtent) continue;
-        if (!wallsListed) {
-            wallsListed = true;
+        auto list = [&](WallGrid& grid, int type) {
             for (auto& other : hosts_) {
-                if (other->type == b2_dynamicBody) continue;
+                if (other->type != type) continue;
                 for (b2Fixture* g = other->body->GetFixtureList(); g; g = g->GetNext())
                     if (!g->IsSensor()) grid.Add(g, g->GetAABB(0));
             }
+        };
+        if (!staticListed) {
+            staticListed = true;
+            if (!staticWalls_) staticWalls_ = std::make_unique<WallGrid>();
+            if (staticWallsBuilt_ != wallsVersion_) {
+                staticWalls_->Clear();
+                list(*staticWalls_, b2_staticBody);
+                staticWalls_->Finish();
+                staticWallsBuilt_ = wallsVersion_;
+            }
+        }
+        uint32_t solidLayers = 0;
+        for (uint32_t id : h.slots)
+            if (!slots_[id].sensor) solidLayers |= Colliding(slots_[id].layer);
+        if (!kinematicListed && (solidLayers & layers_.kinematicSolids)) {
+            kinematicListed = true;
+            list(kinematicWalls, b2_kinematicBody);
+            kinematicWalls.Finish();
         }
         b2Sweep sweep = SweepOf(body, h.prev);
         b2Transform prevXf({h.prev.x, h.prev.y}, b2Rot(h.prev.angle));
@@ -941,7 +1024,8 @@ void World::StopFastBodiesAtWalls() {
                 f->GetShape()->ComputeAABB(&box, body->GetTransform(), 0);
                 f->GetShape()->ComputeAABB(&prevBox, prevXf, 0);
                 box.Combine(prevBox);
-                grid.Near(box, [&](b2Fixture* g) {
+                // The earliest touch wins, so the order the walls are met in does not matter.
+                auto test = [&](b2Fixture* g) {
                     const Slot& G = slots_[SlotOf(g)];
                     if (!LayersCollide(S.layer, G.layer) || !VerticalOverlap(S, G)) return;
                     b2Body* other = g->GetBody();
@@ -956,7 +1040,9 @@ void World::StopFastBodiesAtWalls() {
                     // Touching from the start (t = 0) is a contact the solver already has.
                     if (out.state == b2TOIOutput::e_touching && out.t > 0 && out.t < first)
                         first = out.t;
-                });
+                };
+                staticWalls_->Near(box, test);
+                if (kinematicListed) kinematicWalls.Near(box, test);
             }
         }
         if (first < 1) {
@@ -1051,14 +1137,42 @@ void World::Touch(uint32_t a, uint32_t b, bool trigger, b2Contact* contact) {
 
 // Box2D never pairs two non-dynamic bodies, nor sweeps a sensor: kinematic bodies (and fast
 // bodies carrying triggers) test their trigger pairs here.
+void World::NoteLayers() {
+    layers_ = {};
+    for (auto& hp : hosts_) {
+        const Host& h = *hp;
+        const bool fixed = h.type != b2_dynamicBody;
+        for (uint32_t id : h.slots) {
+            const Slot& s = slots_[id];
+            if (s.fixtures.empty()) continue;
+            const uint32_t bit = 1u << (s.layer & 31);
+            layers_.any |= bit;
+            if (s.sensor) layers_.sensors |= bit;
+            if (fixed) layers_.fixedAny |= bit;
+            if (fixed && s.sensor) layers_.fixedSensors |= bit;
+            if (h.type == b2_kinematicBody && !s.sensor) layers_.kinematicSolids |= bit;
+        }
+    }
+}
+
 void World::KinematicPass() {
+    // The cheap refusals happen as the tree reports, in the order it reports.
     struct Query : b2QueryCallback {
         std::vector<b2Fixture*> found;
-        bool ReportFixture(b2Fixture* f) override {
-            found.push_back(f);
+        const World* w = nullptr;
+        const b2Body* body = nullptr;
+        bool sensor = false, kinematic = false;
+        int layer = 0;
+        bool ReportFixture(b2Fixture* g) override {
+            const b2Body* other = g->GetBody();
+            if (other == body || (!sensor && !g->IsSensor())) return true;
+            if (kinematic && other->GetType() == b2_dynamicBody) return true;
+            if (!w->LayersCollide(layer, w->slots_[SlotOf(g)].layer)) return true;
+            found.push_back(g);
             return true;
         }
     } query;
+    query.w = this;
     for (auto& hp : hosts_) {
         Host& h = *hp;
         bool kinematic = h.type == b2_kinematicBody;
@@ -1067,8 +1181,17 @@ void World::KinematicPass() {
         b2Body* body = h.body;
         const b2Transform& xf = body->GetTransform();
         b2Transform prevXf({h.prev.x, h.prev.y}, b2Rot(h.prev.angle));
+        query.body = body;
+        query.kinematic = kinematic;
         for (uint32_t id : h.slots) {
             const Slot& S = slots_[id];
+            // What this shape could pair with here: a solid one only with triggers, a
+            // kinematic one only with shapes on static or kinematic bodies.
+            const uint32_t partners = S.sensor
+                                          ? (kinematic ? layers_.fixedAny : layers_.any)
+                                          : (kinematic ? layers_.fixedSensors : layers_.sensors);
+            if (!(partners & Colliding(S.layer))) continue;
+            query.layer = S.layer;
             for (b2Fixture* f : S.fixtures) {
                 b2AABB box, prevBox;
                 f->GetShape()->ComputeAABB(&box, xf, 0);
@@ -1076,17 +1199,14 @@ void World::KinematicPass() {
                     f->GetShape()->ComputeAABB(&prevBox, prevXf, 0);
                     box.Combine(prevBox);
                 }
+                query.sensor = f->IsSensor();
                 query.found.clear();
                 world_->QueryAABB(&query, box);
                 for (b2Fixture* g : query.found) {
                     b2Body* other = g->GetBody();
-                    if (other == body) continue;
-                    if (!f->IsSensor() && !g->IsSensor()) continue;
-                    if (kinematic && other->GetType() == b2_dynamicBody) continue;
                     if (!b2TestOverlap(box, g->GetAABB(0))) continue;  // the tree's boxes are fat
                     uint32_t gid = SlotOf(g);
                     const Slot& G = slots_[gid];
-                    if (!LayersCollide(S.layer, G.layer)) continue;
                     float lo = S.ymin, hi = S.ymax;
                     if (h.swept) {
                         lo = std::min(lo, h.prevY + S.yLo);

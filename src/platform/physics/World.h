@@ -96,6 +96,8 @@ struct Event {
     Vector3 velA, velB;
 };
 
+struct WallGrid;
+
 struct Hit {
     Vector3 point, normal;  // Plane: world; Flat: x, y
     float distance = 0;
@@ -174,7 +176,9 @@ private:
     void StopFastBodiesAtWalls();
     void RefreshHeights(Host& h);
     void EvaluateContacts();
+    void NoteLayers();
     void KinematicPass();
+    void WallMoved(const b2Body* body);
     void Touch(uint32_t a, uint32_t b, bool trigger, b2Contact* contact);
     Event MakeEvent(uint32_t a, uint32_t b, bool trigger, bool enter) const;
     Vector3 VelocityOf(const Host* h) const;
@@ -206,6 +210,18 @@ private:
     std::vector<Event> events_;
     std::vector<Event> pendingExits_;
     float dt_ = 0.02f;
+
+    // Static solids binned for the fast-body sweep, rebuilt only after one of them changed.
+    std::unique_ptr<WallGrid> staticWalls_;
+    uint64_t wallsVersion_ = 1, staticWallsBuilt_ = 0;
+    // Layers present this step, per kind of fixture, so the kinematic pass and the sweep skip
+    // a search that could not find anything.
+    struct LayerSets {
+        uint32_t any = 0, sensors = 0;
+        uint32_t fixedAny = 0, fixedSensors = 0;  // on static and kinematic bodies
+        uint32_t kinematicSolids = 0;
+    } layers_;
+    uint32_t Colliding(int layer) const { return ~ignore_[layer & 31]; }
 };
 
 }  // namespace physics_detail

@@ -5,6 +5,7 @@
 #undef Window
 
 #include <atomic>
+#include <cstdio>
 
 #include "platform/render/DisplayWatch.h"
 
@@ -12,6 +13,22 @@ namespace {
 std::atomic<bool> lost{false};
 
 #if defined(SDL_VIDEO_DRIVER_X11)
+// Xlib's own handler prints the error and ends the process with code 1. The errors that come
+// when something outside destroys the window (its drawable is gone) end the game as a close
+// does; any other is written down once and play goes on.
+int OnError(Display* display, XErrorEvent* e) {
+    static bool told = false;
+    bool gone = e->error_code == BadWindow || e->error_code == BadDrawable;
+    if (gone) lost = true;
+    if (!told) {
+        told = true;
+        char text[160] = {};
+        XGetErrorText(display, e->error_code, text, sizeof text - 1);
+        std::fprintf(stderr, "warning: X error: %s (request %d)%s\n", text, int(e->request_code),
+                     gone ? "; the window is gone" : "");
+    }
+    return 0;
+}
 int OnIoError(Display*) {
     lost = true;
     return 0;
@@ -29,6 +46,7 @@ void WatchDisplay(SDL_Window* window) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    XSetErrorHandler(OnError);
     XSetIOErrorHandler(OnIoError);
     XSetIOErrorExitHandler(info.info.x11.display, StayAlive, nullptr);
 #else

@@ -10,6 +10,7 @@
 #include <map>
 #include <unordered_map>
 
+#include "platform/engine/Services.h"
 #include "platform/fx/Effects.h"
 #include "platform/fx/Particles.h"
 #include "platform/render/Camera.h"
@@ -19,6 +20,8 @@
 #include "platform/render/Primitives.h"
 #include "platform/render/RenderMath.h"
 #include "platform/render/Renderer.h"
+#include "platform/sdk/AdsSdk.h"
+#include "platform/ui/ScreenSpace.h"
 #include "platform/ui/UiLayout.h"
 #include "platform/ui/Widgets.h"
 
@@ -153,8 +156,9 @@ void main() {
 )";
 
 // Shapes: 0 rounded rectangle (z: corner radius), 1 text glyph (z: outline width in distance
-// units), 2 ring (z: thickness), 3 diamond. Everything is antialiased over one pixel. The clip
-// rectangle (window pixels: left, bottom, right, top) is a scroll list's edges.
+// units), 2 ring (z: thickness), 3 diamond, 4 edge vignette (z: its depth over the half size).
+// Everything is antialiased over one pixel. The clip rectangle (window pixels: left, bottom, right,
+// top) is a scroll list's edges.
 const char* kUiFs = R"(#version 330 core
 in vec2 vLocal;
 in vec4 vShape;
@@ -184,6 +188,13 @@ void main() {
     if (mode == 2) {
         float t = vShape.z;
         dist = abs(length(vLocal) - (halfSize.x - t * 0.5)) - t * 0.5;
+    } else if (mode == 4) {
+        // A vignette: strongest at the edges, clear over the middle of the screen.
+        vec2 q = halfSize - abs(vLocal);
+        float d = min(q.x, q.y) / (vShape.z * min(halfSize.x, halfSize.y));
+        float a = 1.0 - clamp(d, 0.0, 1.0);
+        oColor = vec4(vColor.rgb, vColor.a * a * a);
+        return;
     } else if (mode == 3) {
         vec2 q = abs(vLocal) / halfSize;
         dist = (q.x + q.y - 1.0) * min(halfSize.x, halfSize.y) * 0.7071;
@@ -268,6 +279,7 @@ struct UiVertex {
 
 struct GpuMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
+    GLuint instances = 0;  // this mesh's own instance buffer, so its pointers are set once
     GLsizei count = 0;
     bool twoSided = false;
 };
@@ -307,6 +319,64 @@ constexpr float kWorldUnitsPerPoint = 0.01f;
 
 }  // namespace
 
+// ---- state as the draws see it ---------------------------------------------------------------
+
+// Every per-frame change of GL state goes through here: it is counted, and a change to what
+// is already set is not made again.
+struct GlState {
+    explicit GlState(RenderStats* s) : stats(s) {}
+    RenderStats* stats;
+    static constexpr GLuint kUnknown = ~0u;
+    GLuint program = kUnknown, vertexArray = kUnknown, arrayBuffer = kUnknown, texture = kUnknown;
+    int depthWrite = -1;
+    std::map<GLenum, int> switches;
+
+    // After GL calls made elsewhere (building a mesh), or at the start of a frame.
+    void Forget() {
+        program = vertexArray = arrayBuffer = texture = kUnknown;
+        depthWrite = -1;
+        switches.clear();
+    }
+    void Count() { ++stats->stateChanges; }
+    void Program(GLuint p) {
+        if (p == program) return;
+        glUseProgram(program = p);
+        Count();
+    }
+    void VertexArray(GLuint v) {
+        if (v == vertexArray) return;
+        glBindVertexArray(vertexArray = v);
+        Count();
+    }
+    void ArrayBuffer(GLuint b) {
+        if (b == arrayBuffer) return;
+        glBindBuffer(GL_ARRAY_BUFFER, arrayBuffer = b);
+        Count();
+    }
+    void Upload(GLsizeiptr bytes, const void* data) {
+        glBufferData(GL_ARRAY_BUFFER, bytes, data, GL_STREAM_DRAW);
+        Count();
+    }
+    void Switch(GLenum what, bool on) {
+        auto [it, fresh] = switches.try_emplace(what, -1);
+        if (it->second == int(on)) return;
+        it->second = int(on);
+        on ? glEnable(what) : glDisable(what);
+        Count();
+    }
+    void DepthWrite(bool on) {
+        if (depthWrite == int(on)) return;
+        depthWrite = int(on);
+        glDepthMask(on ? GL_TRUE : GL_FALSE);
+        Count();
+    }
+    void Texture(GLuint t) {
+        if (t == texture) return;
+        glBindTexture(GL_TEXTURE_2D, texture = t);
+        Count();
+    }
+};
+
 // ---- the system ---------------------------------------------------------------------------
 
 struct RenderSystem::Impl {
@@ -315,10 +385,11 @@ struct RenderSystem::Impl {
     GLuint meshProgram = 0, blobProgram = 0, particleProgram = 0, uiProgram = 0;
     GLint meshViewProj = -1, meshLight = -1, meshEye = -1, blobViewProj = -1, blobHeight = -1;
     GLint particleViewProj = -1, particleRight = -1, particleUp = -1, uiProj = -1, uiAtlas = -1;
-    GLuint instanceVbo = 0, cornerVbo = 0, blobVao = 0, blobVbo = 0, particleVao = 0,
-           particleVbo = 0, uiVao = 0, uiVbo = 0, atlasTex = 0;
+    GLuint cornerVbo = 0, blobVao = 0, blobVbo = 0, particleVao = 0, particleVbo = 0, uiVao = 0,
+           uiVbo = 0, atlasTex = 0;
     std::map<int, GpuMesh> meshes;
     RenderStats stats;
+    GlState gl{&stats};
 
     std::vector<DrawItem> opaque, seeThrough;
     std::vector<MeshInstance> instances;
@@ -349,8 +420,11 @@ struct RenderSystem::Impl {
     void Label(const std::string& text, bool bold, ::Text::Align align, const Rect& px,
                float pixelHeight, Color color);
     // `inWorld`: drawn over the world, where nothing can be dragged.
-    void Widget(Entity& e, const Rect& px, float scale, const UiPointer& pointer, bool inWorld);
+    // `textPixels`: the height of a line of its text.
+    void Widget(Entity& e, const Rect& px, float scale, float textPixels, const UiPointer& pointer,
+                bool inWorld);
     void Icon(const std::string& spriteId, const Rect& px, Color imageColor);
+    void VideoOverlay(float w, float h);
 };
 
 RenderSystem::Impl::~Impl() {
@@ -358,9 +432,10 @@ RenderSystem::Impl::~Impl() {
         glDeleteVertexArrays(1, &m.vao);
         glDeleteBuffers(1, &m.vbo);
         glDeleteBuffers(1, &m.ibo);
+        glDeleteBuffers(1, &m.instances);
     }
-    GLuint buffers[] = {instanceVbo, cornerVbo, blobVbo, particleVbo, uiVbo};
-    glDeleteBuffers(5, buffers);
+    GLuint buffers[] = {cornerVbo, blobVbo, particleVbo, uiVbo};
+    glDeleteBuffers(4, buffers);
     GLuint vaos[] = {blobVao, particleVao, uiVao};
     glDeleteVertexArrays(3, vaos);
     glDeleteTextures(1, &atlasTex);
@@ -386,7 +461,6 @@ bool RenderSystem::Impl::Init(std::string& error) {
     uiProj = glGetUniformLocation(uiProgram, "uProj");
     uiAtlas = glGetUniformLocation(uiProgram, "uAtlas");
 
-    glGenBuffers(1, &instanceVbo);
     // One quad's corners, shared by shadows and particles (a triangle strip).
     const float corners[] = {-1, -1, 1, -1, -1, 1, 1, 1};
     glGenBuffers(1, &cornerVbo);
@@ -465,11 +539,23 @@ GpuMesh& RenderSystem::Impl::Mesh(int key) {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(data.indices.size() * sizeof(uint32_t)),
                  data.indices.data(), GL_STATIC_DRAW);
+    glGenBuffers(1, &m.instances);
+    glBindBuffer(GL_ARRAY_BUFFER, m.instances);
+    const GLsizei st = sizeof(MeshInstance);
+    auto at = [](size_t floats) { return reinterpret_cast<void*>(floats * sizeof(float)); };
+    for (GLuint c = 0; c < 4; ++c)
+        glVertexAttribPointer(2 + c, 4, GL_FLOAT, GL_FALSE, st, at(c * 4));
+    for (GLuint c = 0; c < 3; ++c)
+        glVertexAttribPointer(6 + c, 3, GL_FLOAT, GL_FALSE, st, at(16 + c * 3));
+    glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, st, at(25));
+    glVertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, st, at(29));
+    glVertexAttribPointer(11, 4, GL_FLOAT, GL_FALSE, st, at(33));
     for (GLuint a = 2; a <= 11; ++a) {
         glEnableVertexAttribArray(a);
         glVertexAttribDivisor(a, 1);
     }
     glBindVertexArray(0);
+    gl.Forget();
     return meshes.emplace(key, m).first->second;
 }
 
@@ -554,53 +640,38 @@ void RenderSystem::Impl::DrawMeshGroups(std::vector<DrawItem>& items, bool sorte
     instances.clear();
     for (const auto& i : items)
         instances.push_back(i.inst);
-    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(instances.size() * sizeof(MeshInstance)),
-                 instances.data(), GL_STREAM_DRAW);
+    // One draw per run of the same mesh: all of a shape at once when order does not matter,
+    // and neighbours in depth order when it does (a run keeps its order within the call).
     for (size_t first = 0; first < items.size();) {
         size_t last = first + 1;
-        // Sorted (see-through) items draw one by one, in their order.
-        if (!sorted)
-            while (last < items.size() && items[last].key == items[first].key)
-                ++last;
+        while (last < items.size() && items[last].key == items[first].key)
+            ++last;
         GpuMesh& m = Mesh(items[first].key);
-        glBindVertexArray(m.vao);
-        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-        const GLsizei st = sizeof(MeshInstance);
-        auto at = [&](size_t floats) {
-            return reinterpret_cast<void*>(first * sizeof(MeshInstance) + floats * sizeof(float));
-        };
-        for (GLuint c = 0; c < 4; ++c)
-            glVertexAttribPointer(2 + c, 4, GL_FLOAT, GL_FALSE, st, at(c * 4));
-        for (GLuint c = 0; c < 3; ++c)
-            glVertexAttribPointer(6 + c, 3, GL_FLOAT, GL_FALSE, st, at(16 + c * 3));
-        glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, st, at(25));
-        glVertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, st, at(29));
-        glVertexAttribPointer(11, 4, GL_FLOAT, GL_FALSE, st, at(33));
-        if (m.twoSided)
-            glDisable(GL_CULL_FACE);
-        else
-            glEnable(GL_CULL_FACE);
+        gl.VertexArray(m.vao);
+        gl.ArrayBuffer(m.instances);
+        gl.Upload(GLsizeiptr((last - first) * sizeof(MeshInstance)), &instances[first]);
+        gl.Switch(GL_CULL_FACE, !m.twoSided);
         glDrawElementsInstanced(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr,
                                 GLsizei(last - first));
         ++stats.drawCalls;
+        stats.vertices += (long long)m.count * (long long)(last - first);
         first = last;
     }
-    glBindVertexArray(0);
 }
 
 void RenderSystem::Impl::DrawBlobs() {
     if (blobs.empty()) return;
-    glUseProgram(blobProgram);
+    gl.Program(blobProgram);
     glUniformMatrix4fv(blobViewProj, 1, GL_FALSE, viewProj.m.data());
     glUniform1f(blobHeight, 0.02f);
-    glBindVertexArray(blobVao);
-    glBindBuffer(GL_ARRAY_BUFFER, blobVbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(blobs.size() * sizeof(BlobInstance)), blobs.data(),
-                 GL_STREAM_DRAW);
-    glDisable(GL_CULL_FACE);
+    stats.stateChanges += 2;
+    gl.VertexArray(blobVao);
+    gl.ArrayBuffer(blobVbo);
+    gl.Upload(GLsizeiptr(blobs.size() * sizeof(BlobInstance)), blobs.data());
+    gl.Switch(GL_CULL_FACE, false);
     glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, GLsizei(blobs.size()));
     ++stats.drawCalls;
+    stats.vertices += 4 * (long long)blobs.size();
 }
 
 void RenderSystem::Impl::DrawParticles(const Quaternion& cameraRotation) {
@@ -616,18 +687,19 @@ void RenderSystem::Impl::DrawParticles(const Quaternion& cameraRotation) {
     }
     stats.particles = int(particles.size());
     if (particles.empty()) return;
-    glUseProgram(particleProgram);
+    gl.Program(particleProgram);
     glUniformMatrix4fv(particleViewProj, 1, GL_FALSE, viewProj.m.data());
     Vector3 right = cameraRotation * Vector3::right(), up = cameraRotation * Vector3::up();
     glUniform3f(particleRight, right.x, right.y, right.z);
     glUniform3f(particleUp, up.x, up.y, up.z);
-    glBindVertexArray(particleVao);
-    glBindBuffer(GL_ARRAY_BUFFER, particleVbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(particles.size() * sizeof(ParticleInstance)),
-                 particles.data(), GL_STREAM_DRAW);
-    glDisable(GL_CULL_FACE);
+    stats.stateChanges += 3;
+    gl.VertexArray(particleVao);
+    gl.ArrayBuffer(particleVbo);
+    gl.Upload(GLsizeiptr(particles.size() * sizeof(ParticleInstance)), particles.data());
+    gl.Switch(GL_CULL_FACE, false);
     glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, GLsizei(particles.size()));
     ++stats.drawCalls;
+    stats.vertices += 4 * (long long)particles.size();
 }
 
 void RenderSystem::Impl::DrawWorld(int width, int height) {
@@ -648,28 +720,31 @@ void RenderSystem::Impl::DrawWorld(int width, int height) {
     viewProj = proj * view;
 
     CollectMeshes(camPos, camRot * Vector3::forward(), float(height));
-    glEnable(GL_DEPTH_TEST);
+    gl.Switch(GL_DEPTH_TEST, true);
     glDepthFunc(GL_LEQUAL);
-    glDepthMask(GL_TRUE);
-    glDisable(GL_BLEND);
+    gl.DepthWrite(true);
+    gl.Switch(GL_BLEND, false);
     // The view mirrors z, which turns outside faces clockwise on screen.
     glFrontFace(GL_CW);
     glCullFace(GL_BACK);
-    glUseProgram(meshProgram);
+    stats.stateChanges += 3;
+    gl.Program(meshProgram);
     glUniformMatrix4fv(meshViewProj, 1, GL_FALSE, viewProj.m.data());
     Vector3 light = Vector3{-0.35f, 1.0f, -0.45f}.normalized();
     glUniform3f(meshLight, light.x, light.y, light.z);
     glUniform3f(meshEye, camPos.x, camPos.y, camPos.z);
+    stats.stateChanges += 3;
     DrawMeshGroups(opaque, false);
 
-    glEnable(GL_BLEND);
+    gl.Switch(GL_BLEND, true);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glDepthMask(GL_FALSE);
+    stats.stateChanges += 1;
+    gl.DepthWrite(false);
     DrawBlobs();
-    glUseProgram(meshProgram);
+    gl.Program(meshProgram);
     DrawMeshGroups(seeThrough, true);
     DrawParticles(camRot);
-    glDepthMask(GL_TRUE);
+    gl.DepthWrite(true);
 }
 
 // ---- UI -------------------------------------------------------------------------------------
@@ -721,8 +796,37 @@ void RenderSystem::Impl::Icon(const std::string& spriteId, const Rect& px, Color
     const IconStyle& s = IconFor(spriteId);
     Color c =
         s.hasColor ? Color{s.color.r, s.color.g, s.color.b, s.color.a * imageColor.a} : imageColor;
+    if (s.shape == IconStyle::Shape::Vignette) {
+        Shape(px, c, 4, 0.55f);
+        return;
+    }
     float side = std::min(px.width, px.height);
     Rect sq{px.x + (px.width - side) / 2, px.y + (px.height - side) / 2, side, side};
+    auto shape = [&](IconStyle::Shape kind, const Rect& r, Color col) {
+        float k = std::min(r.width, r.height);
+        switch (kind) {
+            case IconStyle::Shape::Circle:
+                Shape(r, col, 0, k / 2);
+                break;
+            case IconStyle::Shape::Square:
+                Shape(r, col, 0, 0);
+                break;
+            case IconStyle::Shape::Diamond:
+                Shape(r, col, 3, 0);
+                break;
+            case IconStyle::Shape::Rounded:
+            case IconStyle::Shape::Vignette:
+                Shape(r, col, 0, k * 0.22f);
+                break;
+        }
+    };
+    if (!s.parts.empty()) {
+        if (!s.plain) shape(s.shape, sq, c);
+        for (const IconStyle::Part& p : s.parts)
+            shape(p.shape, {sq.x + p.x * side, sq.y + p.y * side, p.w * side, p.h * side},
+                  {p.color.r, p.color.g, p.color.b, p.color.a * imageColor.a});
+        return;
+    }
     switch (s.shape) {
         case IconStyle::Shape::Circle:
             Shape(sq, c, 0, side / 2);
@@ -734,6 +838,7 @@ void RenderSystem::Impl::Icon(const std::string& spriteId, const Rect& px, Color
             Shape(sq, c, 3, 0);
             break;
         case IconStyle::Shape::Rounded:
+        case IconStyle::Shape::Vignette:
             Shape(sq, c, 0, side * 0.22f);
             break;
     }
@@ -747,8 +852,8 @@ void RenderSystem::Impl::Icon(const std::string& spriteId, const Rect& px, Color
     }
 }
 
-void RenderSystem::Impl::Widget(Entity& e, const Rect& px, float scale, const UiPointer& pointer,
-                                bool inWorld) {
+void RenderSystem::Impl::Widget(Entity& e, const Rect& px, float scale, float textPixels,
+                                const UiPointer& pointer, bool inWorld) {
     auto* button = e.GetComponent<Button>();
     bool pressed = button && pointer.pressed() == button;
     bool disabled = button && !button->interactable;
@@ -799,7 +904,7 @@ void RenderSystem::Impl::Widget(Entity& e, const Rect& px, float scale, const Ui
     }
     // Headings read better bold.
     if (auto* t = e.GetComponent<::Text>(); t && t->enabled())
-        Label(t->text, t->fontSize >= 40, t->alignment, px, float(t->fontSize) * scale, t->color);
+        Label(t->text, t->fontSize >= 40, t->alignment, px, textPixels, t->color);
 }
 
 void RenderSystem::Impl::BuildUi(Engine& engine, const UiPointer& pointer, int width, int height) {
@@ -820,22 +925,66 @@ void RenderSystem::Impl::BuildUi(Engine& engine, const UiPointer& pointer, int w
         std::sort(placed.begin(), placed.end(),
                   [](const Placed& a, const Placed& b) { return a.at.depth > b.at.depth; });
         float tanHalf = std::tan(fovY * kDeg2Rad / 2);
+        const float minWorldText = CanvasSpace::kMinTextPoints * ScreenSpace::Density();
+        struct Drawn {
+            Entity* e;
+            Entity* root;
+            Rect r;
+            float perPoint, textPixels;
+        };
+        std::vector<Drawn> drawn;
         for (const Placed& p : placed) {
             // Pixels per world unit at this distance, and per font point.
             float ppu = h / (2 * p.at.depth * tanHalf);
             float perPoint = ppu * kWorldUnitsPerPoint * std::fabs(p.e->transform().lossyScale().y);
             Vector2 c = p.at.pixels;
+            Drawn d{p.e, p.e, {}, perPoint, 0};
+            for (Entity* a = p.e->transform().parentEntity(); a; a = a->transform().parentEntity())
+                d.root = a;
             if (auto* s = p.e->GetComponent<Slider>(); s && s->enabled()) {
                 // A bar a unit wide: about an enemy's width.
-                Rect r{c.x - 50 * perPoint, c.y - 7 * perPoint, 100 * perPoint, 14 * perPoint};
-                Widget(*p.e, r, perPoint, pointer, true);
+                d.r = {c.x - 50 * perPoint, c.y - 7 * perPoint, 100 * perPoint, 14 * perPoint};
             } else if (auto* t = p.e->GetComponent<::Text>(); t && t->enabled()) {
-                Rect r{c.x, c.y, 0, 0};  // no wrapping
-                Label(t->text, true, ::Text::Align::Center, r, float(t->fontSize) * perPoint,
-                      t->color);
+                d.textPixels = std::max(float(t->fontSize) * perPoint, minWorldText);
+                float width = font.LineWidth(t->text, FontAtlas::Face::Bold, d.textPixels);
+                d.r = {c.x - width / 2, c.y - d.textPixels / 2, width, d.textPixels};
             } else {
-                Rect r{c.x - 25 * perPoint, c.y - 25 * perPoint, 50 * perPoint, 50 * perPoint};
-                Widget(*p.e, r, perPoint, pointer, true);
+                d.r = {c.x - 25 * perPoint, c.y - 25 * perPoint, 50 * perPoint, 50 * perPoint};
+            }
+            drawn.push_back(d);
+        }
+        // A bar with its name and number moves as one, so that all of it stays inside the part
+        // of the screen the world shows through, under the HUD and clear of the edges.
+        Camera* cam = Camera::main();
+        Camera::ScreenBox area = cam ? cam->playArea : Camera::ScreenBox{};
+        if (area.right <= area.left || area.top <= area.bottom) area = {0, w, 0, h};
+        std::unordered_map<Entity*, Vector2> shiftOf;
+        std::unordered_map<Entity*, Rect> extentOf;
+        for (const Drawn& d : drawn) {
+            auto [it, fresh] = extentOf.try_emplace(d.root, d.r);
+            if (fresh) continue;
+            Rect& u = it->second;
+            float x1 = std::max(u.x + u.width, d.r.x + d.r.width);
+            float y1 = std::max(u.y + u.height, d.r.y + d.r.height);
+            u.x = std::min(u.x, d.r.x), u.y = std::min(u.y, d.r.y);
+            u.width = x1 - u.x, u.height = y1 - u.y;
+        }
+        auto within = [](float lo, float size, float min, float max) {
+            if (size >= max - min) return (min + max) / 2 - (lo + size / 2);
+            return lo < min ? min - lo : lo + size > max ? max - (lo + size) : 0.0f;
+        };
+        for (auto& [root, u] : extentOf)
+            shiftOf[root] = {within(u.x, u.width, area.left, area.right),
+                             within(u.y, u.height, area.bottom, area.top)};
+        for (Drawn& d : drawn) {
+            Vector2 k = shiftOf[d.root];
+            Rect r{d.r.x + k.x, d.r.y + k.y, d.r.width, d.r.height};
+            if (auto* t = d.e->GetComponent<::Text>();
+                t && t->enabled() && !d.e->GetComponent<Slider>()) {
+                Rect at{r.x + r.width / 2, r.y + r.height / 2, 0, 0};  // no wrapping
+                Label(t->text, true, ::Text::Align::Center, at, d.textPixels, t->color);
+            } else {
+                Widget(*d.e, r, d.perPoint, 0, pointer, true);
             }
         }
     }
@@ -845,10 +994,14 @@ void RenderSystem::Impl::BuildUi(Engine& engine, const UiPointer& pointer, int w
             Rect k = n.clipped ? c.space.ToPixels(n.clip) : Rect{-1e9f, -1e9f, 2e9f, 2e9f};
             const float clip[4] = {k.x, k.y, k.x + k.width, k.y + k.height};
             std::copy(clip, clip + 4, uiClip);
-            Widget(*n.entity, c.space.ToPixels(n.rect), c.space.scale * n.scale.y, pointer, false);
+            auto* t = n.entity->GetComponent<::Text>();
+            Widget(*n.entity, c.space.ToPixels(n.rect), c.space.scale * n.scale.y,
+                   t ? TextPixelsOf(c, n, t->fontSize) : 0, pointer, false);
         }
     const float open[4] = {-1e9f, -1e9f, 1e9f, 1e9f};
     std::copy(open, open + 4, uiClip);
+
+    VideoOverlay(w, h);
 
     // The joystick while a finger holds it: a ring where it went down, the knob where it is.
     if (VirtualJoystick* j = pointer.joystick(); j && j->isPressed()) {
@@ -863,32 +1016,64 @@ void RenderSystem::Impl::BuildUi(Engine& engine, const UiPointer& pointer, int w
     }
 }
 
+void RenderSystem::Impl::VideoOverlay(float w, float h) {
+    // A video covers the whole screen while it plays, as a real one would; ours is a title
+    // card with a play mark, the seconds left and a bar running out.
+    auto* ads = dynamic_cast<LocalAdsSdk*>(&Services::ads());
+    if (!ads || !ads->isShowing()) return;
+    float left = std::max(ads->videoSecondsLeft(), 0.0f);
+    float unit = std::min(w, h) / 100;
+    Shape({0, 0, w, h}, {0.02f, 0.02f, 0.04f, 1}, 0, 0);
+    float r = 14 * unit;
+    Vector2 c{w / 2, h * 0.56f};
+    Shape({c.x - r, c.y - r, 2 * r, 2 * r}, {1, 1, 1, 0.12f}, 0, r);
+    Shape({c.x - r, c.y - r, 2 * r, 2 * r}, {1, 1, 1, 0.8f}, 2, 1.2f * unit);
+    // The play mark: a diamond cut in half by a dark square reads as a triangle.
+    float t = r * 0.55f;
+    Shape({c.x - t * 0.6f, c.y - t, 2 * t, 2 * t}, {1, 1, 1, 0.9f}, 3, 0);
+    Shape({c.x - t * 1.6f, c.y - t, t, 2 * t}, {0.02f, 0.02f, 0.04f, 1}, 0, 0);
+    Label("Video", true, ::Text::Align::Center, {0, h * 0.74f, w, 8 * unit}, 7 * unit,
+          {1, 1, 1, 0.9f});
+    Label(std::to_string(int(std::ceil(left))), true, ::Text::Align::Center,
+          {0, h * 0.30f, w, 10 * unit}, 9 * unit, {1, 0.85f, 0.4f, 1});
+    Label("The reward comes when it ends", false, ::Text::Align::Center,
+          {0, h * 0.22f, w, 6 * unit}, std::max(4 * unit, 12.0f), {0.8f, 0.82f, 0.9f, 1});
+    float total = std::max(ads->videoSecondsTotal(), 0.01f);
+    Rect bar{w * 0.1f, h * 0.12f, w * 0.8f, 1.6f * unit};
+    Shape(bar, {1, 1, 1, 0.18f}, 0, bar.height / 2);
+    Shape({bar.x, bar.y, bar.width * Mathf::Clamp01(1 - left / total), bar.height},
+          {1, 0.78f, 0.3f, 1}, 0, bar.height / 2);
+}
+
 void RenderSystem::Impl::DrawUi(int width, int height) {
     if (ui.empty()) return;
     if (font.dirty()) {
-        glBindTexture(GL_TEXTURE_2D, atlasTex);
+        gl.Texture(atlasTex);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, FontAtlas::kAtlasSize, FontAtlas::kAtlasSize,
                         GL_RED, GL_UNSIGNED_BYTE, font.pixels().data());
+        stats.stateChanges += 1;
         font.MarkUploaded();
     }
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
+    gl.Switch(GL_DEPTH_TEST, false);
+    gl.Switch(GL_CULL_FACE, false);
+    gl.Switch(GL_BLEND, true);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(uiProgram);
+    gl.Program(uiProgram);
     Mat4 ortho = Mat4::Ortho(0, float(width), 0, float(height));
     glUniformMatrix4fv(uiProj, 1, GL_FALSE, ortho.m.data());
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, atlasTex);
+    stats.stateChanges += 3;
+    gl.Texture(atlasTex);
     glUniform1i(uiAtlas, 0);
-    glBindVertexArray(uiVao);
-    glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(ui.size() * sizeof(UiVertex)), ui.data(),
-                 GL_STREAM_DRAW);
+    stats.stateChanges += 1;
+    gl.VertexArray(uiVao);
+    gl.ArrayBuffer(uiVbo);
+    gl.Upload(GLsizeiptr(ui.size() * sizeof(UiVertex)), ui.data());
     glDrawArrays(GL_TRIANGLES, 0, GLsizei(ui.size()));
     ++stats.drawCalls;
-    glBindVertexArray(0);
+    stats.vertices += (long long)ui.size();
+    gl.VertexArray(0);
 }
 
 RenderSystem::RenderSystem(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -913,6 +1098,7 @@ void RenderSystem::Render() {
     if (w <= 0 || h <= 0) return;
     using Clock = std::chrono::steady_clock;
     m.stats = {};
+    m.gl.Forget();
     glViewport(0, 0, w, h);
     auto t0 = Clock::now();
     if (!drawWorld) return;

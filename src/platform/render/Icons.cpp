@@ -34,13 +34,33 @@ IconStyle Load(const std::string& id) {
     ReadContext ctx(ReadContext::Mode::Lenient, path);
     if (auto it = j->find("shape"); it != j->end() && it->is_string()) {
         std::string shape = it->get<std::string>();
-        s.shape = shape == "Circle"    ? IconStyle::Shape::Circle
-                  : shape == "Square"  ? IconStyle::Shape::Square
-                  : shape == "Diamond" ? IconStyle::Shape::Diamond
-                                       : IconStyle::Shape::Rounded;
+        s.shape = shape == "Circle"     ? IconStyle::Shape::Circle
+                  : shape == "Square"   ? IconStyle::Shape::Square
+                  : shape == "Diamond"  ? IconStyle::Shape::Diamond
+                  : shape == "Vignette" ? IconStyle::Shape::Vignette
+                                        : IconStyle::Shape::Rounded;
     }
+    if (auto it = j->find("shape"); it != j->end() && *it == "None") s.plain = true;
     if (auto it = j->find("color"); it != j->end())
         s.hasColor = Codec<Color>::Read(s.color, *it, ctx);
+    if (auto it = j->find("parts"); it != j->end() && it->is_array()) {
+        s.glyph.clear();  // a drawn icon has no letter
+        for (const Json& pj : *it) {
+            if (!pj.is_object()) continue;
+            IconStyle::Part part;
+            std::string shape = pj.value("shape", std::string("Rounded"));
+            part.shape = shape == "Circle"    ? IconStyle::Shape::Circle
+                         : shape == "Square"  ? IconStyle::Shape::Square
+                         : shape == "Diamond" ? IconStyle::Shape::Diamond
+                                              : IconStyle::Shape::Rounded;
+            if (auto c = pj.find("color"); c != pj.end()) Codec<Color>::Read(part.color, *c, ctx);
+            if (auto r = pj.find("rect"); r != pj.end() && r->is_array() && r->size() == 4) {
+                part.x = (*r)[0].get<float>(), part.y = (*r)[1].get<float>();
+                part.w = (*r)[2].get<float>(), part.h = (*r)[3].get<float>();
+            }
+            s.parts.push_back(part);
+        }
+    }
     if (auto it = j->find("glyph"); it != j->end() && it->is_string())
         s.glyph = it->get<std::string>();
     if (auto it = j->find("glyphColor"); it != j->end())

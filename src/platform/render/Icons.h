@@ -5,13 +5,25 @@
 // letter of the icon's name.
 
 #include <string>
+#include <vector>
 
 #include "platform/engine/Math.h"
 
 struct IconStyle {
-    enum class Shape { Rounded, Circle, Square, Diamond } shape = Shape::Rounded;
+    // A vignette fills the image's whole rectangle (a screen flash at the edges).
+    enum class Shape { Rounded, Circle, Square, Diamond, Vignette } shape = Shape::Rounded;
     Color color = Color::white();
     bool hasColor = false;  // false: the image's own colour
+    // Drawn over the shape, in order: shapes placed in the icon's square (0..1, y up), so an
+    // icon can be a small picture ({"parts": [{"shape": "Circle", "color": "#fff",
+    // "rect": [0.2, 0.5, 0.3, 0.3]}]}).
+    struct Part {
+        Shape shape = Shape::Rounded;
+        Color color = Color::white();
+        float x = 0, y = 0, w = 1, h = 1;
+    };
+    std::vector<Part> parts;
+    bool plain = false;  // "shape": "None": only the parts are drawn
     std::string glyph;
     Color glyphColor = Color::white();
     bool hasGlyphColor = false;  // false: dark on a light shape, white on a dark one

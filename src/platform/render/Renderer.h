@@ -66,6 +66,10 @@ struct RenderStats {
     int particles = 0;  // particles drawn
     int widgets = 0;    // screen and world-space widgets drawn
     int drawCalls = 0;
+    // GL calls that change what the next draw uses (program, vertex arrays, buffers and their
+    // contents, textures, uniforms, switches such as blending), and vertices the draws run.
+    int stateChanges = 0;
+    long long vertices = 0;
     // With `measurePasses`, how long each pass took to finish drawing.
     double worldMs = 0, uiMs = 0;
 };

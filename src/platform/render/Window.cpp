@@ -234,7 +234,7 @@ void Window::PumpEvents(Engine& engine) {
     m.input = &in;
     using K = InputEvent::Kind;
     if (DisplayLost() && !m.close) {
-        Log::Warning("the connection to the display is gone; the game keeps its progress and ends");
+        Log::Warning("the window or its display is gone; the game keeps its progress and ends");
         m.close = true;
         if (m.focused) engine.SendApplicationFocus(false);
         m.focused = false;
@@ -287,17 +287,35 @@ void Window::PumpEvents(Engine& engine) {
                 if (down && ev.key.keysym.scancode == SDL_SCANCODE_F11) ToggleFullscreen();
                 break;
             }
+            // Touch comes as finger events, one pointer each; SDL's mouse copies of them
+            // are dropped so a finger never counts twice.
             case SDL_MOUSEBUTTONDOWN:
-                if (ev.button.button != SDL_BUTTON_LEFT) break;
+                if (ev.button.button != SDL_BUTTON_LEFT || ev.button.which == SDL_TOUCH_MOUSEID)
+                    break;
                 in.Push(InputEvent::Pointer(K::PointerDown, m.ToPixels(ev.button.x, ev.button.y)));
                 break;
             case SDL_MOUSEMOTION:
+                if (ev.motion.which == SDL_TOUCH_MOUSEID) break;
                 in.Push(InputEvent::Pointer(K::PointerMove, m.ToPixels(ev.motion.x, ev.motion.y)));
                 break;
             case SDL_MOUSEBUTTONUP:
-                if (ev.button.button != SDL_BUTTON_LEFT) break;
+                if (ev.button.button != SDL_BUTTON_LEFT || ev.button.which == SDL_TOUCH_MOUSEID)
+                    break;
                 in.Push(InputEvent::Pointer(K::PointerUp, m.ToPixels(ev.button.x, ev.button.y)));
                 break;
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP: {
+                // Fingers are in 0..1 of the window, y down; finger ids start at 0, the mouse
+                // takes pointer 0, so each finger is its id + 1.
+                Vector2 px = m.size();
+                Vector2 at{ev.tfinger.x * px.x, (1 - ev.tfinger.y) * px.y};
+                K kind = ev.type == SDL_FINGERDOWN ? K::PointerDown
+                         : ev.type == SDL_FINGERUP ? K::PointerUp
+                                                   : K::PointerMove;
+                in.Push(InputEvent::Pointer(kind, at, (long long)ev.tfinger.fingerId + 1));
+                break;
+            }
             case SDL_MOUSEWHEEL: {
                 int x, y;
                 SDL_GetMouseState(&x, &y);
@@ -347,6 +365,9 @@ void Window::PumpEvents(Engine& engine) {
     }
     // Game code placing widgets over the world this frame sees the screen that will be drawn.
     ScreenSpace::SetSize(m.size());
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(m.window, &ww, &wh);
+    ScreenSpace::SetDensity(ww > 0 ? m.size().x / float(ww) : 1.0f);
 }
 
 void Window::Present(int fps) {

@@ -5,6 +5,7 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/RecentRecords.h"
 
 struct LocalAdsSdk::Core {
     std::string answer = "finished";
@@ -71,7 +72,7 @@ LocalAdsSdk::LocalAdsSdk(const Json& s) : core_(std::make_shared<Core>()) {
 LocalAdsSdk::~LocalAdsSdk() = default;
 
 void LocalAdsSdk::Initialize(const std::string& gameId, bool testMode) {
-    core_->calls.push_back("Initialize " + gameId + (testMode ? " test" : ""));
+    PushRecent(core_->calls, "Initialize " + gameId + (testMode ? " test" : ""));
     if (core_->initialized) return;
     core_->initialized = true;
     if (core_->answer == "notready") return;
@@ -101,7 +102,7 @@ bool LocalAdsSdk::IsReady(const std::string&) const {
 
 void LocalAdsSdk::Show(const std::string& placementId) {
     std::string placement = placementId.empty() ? kDefaultPlacement : placementId;
-    core_->calls.push_back("Show " + placement);
+    PushRecent(core_->calls, "Show " + placement);
     if (!IsReady(placement)) {
         Later(core_, 0, [placement](Core& c) {
             c.Notify([&](IAdsListener& l) {
@@ -125,16 +126,16 @@ void LocalAdsSdk::Show(const std::string& placementId) {
 }
 
 void LocalAdsSdk::ShowBanner(const std::string& placementId) {
-    core_->calls.push_back("ShowBanner " + placementId);
+    PushRecent(core_->calls, "ShowBanner " + placementId);
     core_->bannerShown = core_->initialized;
 }
 
 void LocalAdsSdk::SetBannerPosition(BannerPosition position) {
-    core_->calls.push_back(std::string("SetBannerPosition ") + EnumName(position));
+    PushRecent(core_->calls, std::string("SetBannerPosition ") + EnumName(position));
 }
 
 void LocalAdsSdk::HideBanner(bool destroy) {
-    core_->calls.push_back(destroy ? "HideBanner destroy" : "HideBanner");
+    PushRecent(core_->calls, destroy ? "HideBanner destroy" : "HideBanner");
     core_->bannerShown = false;
 }
 
@@ -149,6 +150,10 @@ const std::string& LocalAdsSdk::showingPlacement() const {
 float LocalAdsSdk::videoSecondsLeft() const {
     if (!core_->showing) return 0;
     return static_cast<float>(std::max(0.0, core_->endsAt - Now()));
+}
+
+float LocalAdsSdk::videoSecondsTotal() const {
+    return core_->videoSeconds;
 }
 
 bool LocalAdsSdk::bannerShown() const {

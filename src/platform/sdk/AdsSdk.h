@@ -77,6 +77,7 @@ public:
     bool isShowing() const;
     const std::string& showingPlacement() const;
     float videoSecondsLeft() const;
+    float videoSecondsTotal() const;
 
     bool bannerShown() const;
     // Every call the game made, in order ("Initialize vialcaster-local test", "Show

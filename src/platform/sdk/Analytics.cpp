@@ -4,6 +4,7 @@
 #include <map>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/RecentRecords.h"
 
 namespace {
 struct Timer {
@@ -34,13 +35,14 @@ void Analytics::AddAdEvent(AdAction action, AdType type, const std::string& adSd
               {"sdk", adSdkName},
               {"placement", adPlacement}};
     if (durationMs >= 0) f["durationMs"] = durationMs;
-    S().events.push_back({"ad", std::move(f)});
+    PushRecent(S().events, AnalyticsEvent{"ad", std::move(f)});
 }
 
 void Analytics::AddProgressionEvent(ProgressionStatus status, const std::string& progression) {
     if (!S().initialized) return;
-    S().events.push_back(
-        {"progression", {{"status", EnumName(status)}, {"progression", progression}}});
+    PushRecent(S().events,
+               AnalyticsEvent{"progression",
+                              {{"status", EnumName(status)}, {"progression", progression}}});
 }
 
 void Analytics::SetCustomId(const std::string& id) {

@@ -1,6 +1,6 @@
 #pragma once
-// The analytics SDK as the game uses it. For now events are only kept in memory (a window,
-// the bot or a test can read them); nothing is sent or written anywhere.
+// The analytics SDK as the game uses it. For now the recent events are only kept in memory (a
+// window, the bot or a test can read them); nothing is sent or written anywhere.
 
 #include <cstdint>
 #include <string>

@@ -1,5 +1,7 @@
 #include "platform/sdk/ProviderSocialSdk.h"
 
+#include <chrono>
+
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/net/WebClient.h"
@@ -8,15 +10,17 @@ struct ProviderSocialSdk::Login {
     std::function<void(bool)> callback;
     std::string deviceCode;
     double interval = 5;
-    double deadline = 0;  // unscaled seconds
+    double deadline = 0;  // wall-clock seconds, as the provider counts
+    double nextPoll = 0;
     int failuresInARow = 0;
     bool done = false;
 };
 
 namespace {
+// The provider paces polls by the wall clock; a headless game's clock may run faster.
 double Now() {
-    Engine* e = Engine::Current();
-    return e ? e->time().unscaledTime : 0;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 Json ParseObject(const std::string& body) {
@@ -91,12 +95,21 @@ void ProviderSocialSdk::LogInWithReadPermissions(const std::vector<std::string>&
 }
 
 void ProviderSocialSdk::PollLater(std::shared_ptr<Login> login) {
+    login->nextPoll = Now() + login->interval;
+    WaitForPoll(login);
+}
+
+void ProviderSocialSdk::WaitForPoll(std::shared_ptr<Login> login) {
     std::weak_ptr<ProviderSocialSdk> weak = weak_from_this();
-    auto poll = [weak, login] {
-        if (auto self = weak.lock(); self && !login->done) self->RequestToken(login);
+    auto check = [weak, login] {
+        auto self = weak.lock();
+        if (!self || login->done) return;
+        if (Now() >= login->nextPoll)
+            self->RequestToken(login);
+        else
+            self->WaitForPoll(login);
     };
-    if (Engine* e = Engine::Current())
-        e->Post(poll, static_cast<float>(login->interval));
+    if (Engine* e = Engine::Current()) e->Post(check, 0.05f);
 }
 
 void ProviderSocialSdk::RequestToken(std::shared_ptr<Login> login) {
@@ -146,8 +159,8 @@ void ProviderSocialSdk::FetchOwnId(std::shared_ptr<Login> login, std::string tok
     });
 }
 
-void ProviderSocialSdk::Finish(const std::shared_ptr<Login>& login, bool ok,
-                               const std::string& why) {
+// By value: the caller may pass `login_`, which this resets.
+void ProviderSocialSdk::Finish(std::shared_ptr<Login> login, bool ok, const std::string& why) {
     if (login->done) return;
     login->done = true;
     if (login_ == login) login_.reset();

@@ -34,8 +34,9 @@ private:
     struct Login;
     void RequestToken(std::shared_ptr<Login> login);
     void PollLater(std::shared_ptr<Login> login);
+    void WaitForPoll(std::shared_ptr<Login> login);
     void FetchOwnId(std::shared_ptr<Login> login, std::string token);
-    void Finish(const std::shared_ptr<Login>& login, bool ok, const std::string& why);
+    void Finish(std::shared_ptr<Login> login, bool ok, const std::string& why);
 
     std::string host_;
     std::string clientId_;

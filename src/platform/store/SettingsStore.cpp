@@ -41,3 +41,23 @@ float PrefDoubleToFloat(double value) {
     if (payload == 0) payload = 0x400000u;  // a double NaN whose top bits are zero: stay a NaN
     return std::bit_cast<float>(sign | 0x7f800000u | payload);
 }
+
+std::string BackupKeyFor(const std::string& key,
+                         const std::function<bool(const std::string&)>& usable) {
+    std::string candidate = key + "backup";
+    for (int n = 2; !usable(candidate); ++n)
+        candidate = key + "backup" + std::to_string(n);
+    return candidate;
+}
+
+std::string KeepUnderBackupKey(ISettingsStore& store, const std::string& key,
+                               const std::string& text) {
+    auto holds = [&](const std::string& k) {
+        const auto v = store.Get(k);
+        return v && v->type == PrefType::String && v->s == text;
+    };
+    const std::string backup =
+        BackupKeyFor(key, [&](const std::string& k) { return !store.HasKey(k) || holds(k); });
+    if (!holds(backup)) store.SetString(backup, text);
+    return holds(backup) ? backup : std::string();
+}

@@ -3,6 +3,7 @@
 // Game code reaches the current store through Services::store().
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,6 +29,18 @@ struct PrefValue {
 // Bit-exact float <-> double widening, NaN payloads (and signalling NaNs) included.
 double FloatToPrefDouble(float value);
 float PrefDoubleToFloat(double value);
+
+// Where a value of `key` that cannot be used is kept before anything replaces it: key +
+// "backup", else key + "backup2", "backup3", ...: the first name `usable` accepts (free, or
+// holding that very value already, so the same damage is kept once).
+std::string BackupKeyFor(const std::string& key,
+                         const std::function<bool(const std::string&)>& usable);
+
+class ISettingsStore;
+// Copies `text` to the backup key of `key` (as above) and returns that key; empty when the
+// store could not write it (the store has logged why).
+std::string KeepUnderBackupKey(ISettingsStore& store, const std::string& key,
+                               const std::string& text);
 
 class ISettingsStore {
 public:

@@ -174,7 +174,7 @@ std::uint32_t LoadLittleEndian32(const unsigned char* bytes) {
 }
 
 // Reads one row into `value`. Returns false (with `why`) for a row this store cannot use;
-// such rows are left in the file and ignored.
+// such rows are left in the file, their values copied to a backup key (see the open).
 bool ReadRow(sqlite3_stmt* stmt, PrefValue& value, std::string& why) {
     const std::string typeName = ColumnString(stmt, 1);
     const auto type =
@@ -219,6 +219,16 @@ bool ReadRow(sqlite3_stmt* stmt, PrefValue& value, std::string& why) {
     }
     why = std::string(PrefTypeName(*type)) + " value stored as " + StorageClassName(storage);
     return false;
+}
+
+// A value column as the text a backup keeps: text and blobs byte for byte, numbers as SQLite
+// writes them.
+std::string ColumnValueText(sqlite3_stmt* stmt, int column, int storage) {
+    if (storage == SQLITE_TEXT || storage == SQLITE_BLOB) {
+        const auto* bytes = static_cast<const char*>(sqlite3_column_blob(stmt, column));
+        return std::string(bytes ? bytes : "", sqlite3_column_bytes(stmt, column));
+    }
+    return ColumnString(stmt, column);
 }
 
 class SqliteSettingsStore final : public ISettingsStore {
@@ -403,6 +413,13 @@ std::unique_ptr<ISettingsStore> OpenSqliteSettingsStore(const std::string& path,
     if (!problem.empty()) return abort(problem);
 
     PrefTable table;
+    // Rows the game cannot use but that hold something; the next save of their key would
+    // replace them, so their values are copied to backup keys first.
+    struct Unusable {
+        std::string key, text, why;
+    };
+    std::vector<Unusable> unusable;
+    std::set<std::string> keys;
     {
         StmtPtr select;
         rc = Prepare(h, kSelectAll, select);
@@ -414,14 +431,46 @@ std::unique_ptr<ISettingsStore> OpenSqliteSettingsStore(const std::string& path,
             if (sqlite3_column_type(select.get(), 0) == SQLITE_NULL) {
                 Log::Warning(
                     fmt::format("settings store '{}': ignoring a row without a key", path));
-            } else if (!ReadRow(select.get(), value, why)) {
+                continue;
+            }
+            keys.insert(key);
+            const int storage = sqlite3_column_type(select.get(), 2);
+            if (ReadRow(select.get(), value, why)) {
+                table.Put(key, std::move(value));
+            } else if (storage == SQLITE_NULL) {
                 Log::Warning(
                     fmt::format("settings store '{}': ignoring key '{}': {}", path, key, why));
             } else {
-                table.Put(key, std::move(value));
+                unusable.push_back({key, ColumnValueText(select.get(), 2, storage), why});
             }
         }
         if (rc != SQLITE_DONE) return abort(Reason(h, rc, busyTimeout));
+    }
+    if (!unusable.empty()) {
+        StmtPtr keep;
+        rc = Prepare(h, kUpsert, keep);
+        if (rc != SQLITE_OK) return abort(Reason(h, rc, busyTimeout));
+        for (const Unusable& row : unusable) {
+            const std::string backup = BackupKeyFor(row.key, [&](const std::string& candidate) {
+                const PrefValue* held = table.Find(candidate);
+                return !keys.count(candidate) ||
+                       (held && held->type == PrefType::String && held->s == row.text);
+            });
+            sqlite3_bind_text64(keep.get(), 1, backup.data(), backup.size(), SQLITE_STATIC,
+                                SQLITE_UTF8);
+            sqlite3_bind_text(keep.get(), 2, "string", -1, SQLITE_STATIC);
+            sqlite3_bind_text64(keep.get(), 3, row.text.data(), row.text.size(), SQLITE_STATIC,
+                                SQLITE_UTF8);
+            rc = sqlite3_step(keep.get());
+            sqlite3_reset(keep.get());
+            sqlite3_clear_bindings(keep.get());
+            if (rc != SQLITE_DONE) return abort(Reason(h, rc, busyTimeout));
+            keys.insert(backup);
+            table.Put(backup, PrefTable::String(row.text));
+            Log::Error(fmt::format(
+                "settings store '{}': cannot use key '{}': {}; its value is kept under '{}'", path,
+                row.key, row.why, backup));
+        }
     }
     rc = Exec(h, "COMMIT");
     if (rc != SQLITE_OK) return abort(Reason(h, rc, busyTimeout));

@@ -14,24 +14,54 @@ Rect RectTransform::RectIn(const Rect& parent) const {
     return {px - w * pivot.x, py - h * pivot.y, w, h};
 }
 
-CanvasSpace CanvasSpace::For(Vector2 reference, float width, float height, float minHeightShare) {
+CanvasSpace CanvasSpace::For(Vector2 reference, float width, float height, float minHeightShare,
+                             float density) {
     CanvasSpace s;
     float rw = std::max(reference.x, 1.0f), rh = std::max(reference.y, 1.0f);
     float share = Mathf::Clamp(minHeightShare, 0.1f, 1.0f);
     s.scale = std::max(std::min(width / rw, height / (rh * share)), 1e-4f);
     s.rect = {0, 0, width / s.scale, height / s.scale};
+    // A layout made for a portrait phone keeps its proportions in a wide window: bars that
+    // span the width would otherwise run across the whole room.
+    float columnWidth = std::min(s.rect.width, rw);
+    s.column = {(s.rect.width - columnWidth) / 2, 0, columnWidth, s.rect.height};
+    s.density = std::max(density, 0.1f);
     return s;
 }
 
-Rect RectTransform::WorldRect(const Rect& canvas) const {
+bool RectTransform::isScreenWide() const {
+    bool covers = anchorMin == Vector2{0, 0} && anchorMax == Vector2{1, 1} &&
+                  size == Vector2{0, 0} && anchoredPosition == Vector2{0, 0};
+    return screenWide || covers;
+}
+
+RectTransform::Placement RectTransform::PlaceIn(const Rect& parentLayout,
+                                                const Rect& parentWide) const {
+    Placement p;
+    p.layout = RectIn(parentLayout);
+    p.drawn = isScreenWide() ? RectIn(parentWide) : p.layout;
+    p.wide = p.drawn;
+    return p;
+}
+
+RectTransform::Placement RectTransform::WorldPlacement(const Rect& column,
+                                                       const Rect& whole) const {
     Entity* p = entity().transform().parentEntity();
     while (p && !p->GetComponent<RectTransform>() && !p->GetComponent<Canvas>())
         p = p->transform().parentEntity();
-    Rect parent = canvas;
+    Placement parent{column, column, whole};
     if (p) {
-        if (auto* pr = p->GetComponent<RectTransform>()) parent = pr->WorldRect(canvas);
+        if (auto* pr = p->GetComponent<RectTransform>()) parent = pr->WorldPlacement(column, whole);
     }
-    return RectIn(parent);
+    return PlaceIn(parent.layout, parent.wide);
+}
+
+Rect RectTransform::WorldRect(const Rect& canvas) const {
+    return WorldPlacement(canvas, canvas).drawn;
+}
+
+Rect RectTransform::WorldRect(const CanvasSpace& space) const {
+    return WorldPlacement(space.column, space.rect).drawn;
 }
 
 VC_REGISTER_COMPONENT(RectTransform) {
@@ -40,7 +70,8 @@ VC_REGISTER_COMPONENT(RectTransform) {
         .Field("anchorMax", &RectTransform::anchorMax)
         .Field("pivot", &RectTransform::pivot)
         .Field("anchoredPosition", &RectTransform::anchoredPosition)
-        .Field("size", &RectTransform::size);
+        .Field("size", &RectTransform::size)
+        .Field("screenWide", &RectTransform::screenWide);
 }
 
 VC_REGISTER_COMPONENT(Canvas) {

@@ -7,6 +7,8 @@
 // it sits at `anchoredPosition` from the point of the anchor box that the pivot names, so a
 // stretched widget with pivot (0, 0) starts at the anchor box's corner.
 
+#include <algorithm>
+
 #include "platform/engine/Api.h"
 
 struct Rect {
@@ -25,11 +27,30 @@ public:
     Vector2 pivot{0.5f, 0.5f};
     Vector2 anchoredPosition;
     Vector2 size{100, 100};
+    // In a landscape window widgets are laid out in a centred column as wide as the reference;
+    // a screen-wide widget (a backdrop, the joystick's area) spans the whole window width
+    // instead. Widgets that stretch over all of their parent are screen-wide by themselves.
+    bool screenWide = false;
 
     // The rectangle inside `parent` (the parent widget's rectangle, or the canvas).
     Rect RectIn(const Rect& parent) const;
-    // The rectangle on the canvas, walking up through parent widgets.
+
+    // Where a widget goes given its parent's: `layout` is what its children are laid out in,
+    // `drawn` what is drawn and pressed (wider for a screen-wide widget), `wide` what a
+    // screen-wide child may span.
+    struct Placement {
+        Rect layout, drawn, wide;
+    };
+    Placement PlaceIn(const Rect& parentLayout, const Rect& parentWide) const;
+    bool isScreenWide() const;
+
+    // The drawn rectangle on the canvas, walking up through parent widgets (scroll lists and
+    // animated scales aside: LayoutScreen has those).
     Rect WorldRect(const Rect& canvas) const;
+    Rect WorldRect(const struct CanvasSpace& space) const;
+
+private:
+    Placement WorldPlacement(const Rect& column, const Rect& whole) const;
 };
 
 // The root of a screen layer: its rectangle is the whole canvas. Lower `sortOrder` draws first.
@@ -51,13 +72,23 @@ public:
 // 1920): a portrait window shows the layout as designed, growing along its longer side, and a
 // landscape window shows it larger than a plain fit would, with panels centred in up to 1200
 // units of height still inside. Anchors always reach the window's edges.
+//
+// Text is sized in points (window pixels over the display's pixel density): however small the
+// canvas's scale, no label is drawn under kMinTextPoints.
 struct CanvasSpace {
-    float scale = 1;  // window pixels per canvas unit
-    Rect rect;        // the whole canvas in canvas units, bottom-left at (0, 0)
+    float scale = 1;    // window pixels per canvas unit
+    Rect rect;          // the whole canvas in canvas units, bottom-left at (0, 0)
+    Rect column;        // where widgets are laid out: `rect`, or its centred column when wide
+    float density = 1;  // window pixels per point
 
     static constexpr float kMinHeightShare = 0.625f;
+    static constexpr float kMinTextPoints = 12;
     static CanvasSpace For(Vector2 reference, float width, float height,
-                           float minHeightShare = kMinHeightShare);
+                           float minHeightShare = kMinHeightShare, float density = 1);
+    // Window pixels of a line of text of `fontSize` canvas units.
+    float TextPixels(float fontSize) const {
+        return std::max(fontSize * scale, kMinTextPoints * density);
+    }
     // Window pixels with y up from the bottom edge, to canvas units and back.
     Vector2 ToCanvas(Vector2 pixels) const { return pixels / scale; }
     Vector2 ToPixels(Vector2 units) const { return units * scale; }

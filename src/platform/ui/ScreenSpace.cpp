@@ -10,6 +10,7 @@
 
 namespace {
 Vector2 screenSize = ScreenSpace::kReferenceSize;
+float screenDensity = 1;
 }  // namespace
 
 namespace ScreenSpace {
@@ -20,6 +21,14 @@ void SetSize(Vector2 pixels) {
 
 Vector2 Size() {
     return screenSize;
+}
+
+void SetDensity(float pixelsPerPoint) {
+    screenDensity = std::max(pixelsPerPoint, 0.1f);
+}
+
+float Density() {
+    return screenDensity;
 }
 
 Canvas* CanvasOf(const Entity& e) {

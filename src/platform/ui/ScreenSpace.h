@@ -15,6 +15,9 @@ inline constexpr Vector2 kReferenceSize{1080, 1920};
 // Window pixels.
 void SetSize(Vector2 pixels);
 Vector2 Size();
+// Window pixels per point: more than 1 on a high-density display.
+void SetDensity(float pixelsPerPoint);
+float Density();
 
 // The canvas at or above an entity, if any.
 Canvas* CanvasOf(const Entity& e);

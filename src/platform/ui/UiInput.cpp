@@ -35,31 +35,83 @@ void UiInput::BeginFrame() {
     Vector2 axes = KeyboardAxes();
     if (stick_.sqrMagnitude() > axes.sqrMagnitude()) axes = stick_;
     keyFeed_.Feed(engine->FindObjectOfType<VirtualJoystick>(), axes,
-                  pointer_.joystick() != nullptr);
+                  pointer().joystick() != nullptr);
 }
 
 void UiInput::OnSceneUnloading() {
     // Nothing held on the old screen carries over to the new one.
+    CancelAll();
+}
+
+void UiInput::CancelAll() {
     pointer_.Cancel();
     pointerDown_ = false;
+    for (Finger& f : fingers_)
+        f.pointer.Cancel();
+    fingers_.clear();
+}
+
+const UiPointer& UiInput::pointer() const {
+    if (pointer_.joystick()) return pointer_;
+    for (const Finger& f : fingers_)
+        if (f.pointer.joystick()) return f.pointer;
+    for (const Finger& f : fingers_)
+        if (f.pointer.pressed()) return f.pointer;
+    return pointer_;
+}
+
+UiPointer& UiInput::PointerFor(long long finger, bool& down) {
+    if (finger == 0) {
+        down = pointerDown_;
+        return pointer_;
+    }
+    for (Finger& f : fingers_)
+        if (f.id == finger) {
+            down = f.down;
+            return f.pointer;
+        }
+    fingers_.push_back({finger, {}, false});
+    down = false;
+    return fingers_.back().pointer;
 }
 
 void UiInput::Dispatch(Engine& engine, const InputEvent& e, Vector2 size) {
     auto screen = [&] { return LayoutScreen(engine, size.x, size.y); };
     using K = InputEvent::Kind;
     switch (e.kind) {
-        case K::PointerDown:
-            pointerDown_ = true;
-            pointer_.Down(engine, screen(), e.at, size.x, size.y);
+        case K::PointerDown: {
+            bool down = false;
+            UiPointer& p = PointerFor(e.finger, down);
+            // One joystick: a second finger may press buttons but not take the walk over.
+            bool joystickHeld = pointer_.joystick() != nullptr;
+            for (const Finger& f : fingers_)
+                if (&f.pointer != &p && f.pointer.joystick()) joystickHeld = true;
+            if (&p == &pointer_ && p.joystick()) joystickHeld = false;
+            p.Down(engine, screen(), e.at, size.x, size.y, !joystickHeld);
+            if (e.finger == 0)
+                pointerDown_ = true;
+            else
+                for (Finger& f : fingers_)
+                    if (f.id == e.finger) f.down = true;
             break;
-        case K::PointerMove:
-            if (pointerDown_) pointer_.Move(screen(), e.at);
+        }
+        case K::PointerMove: {
+            bool down = false;
+            UiPointer& p = PointerFor(e.finger, down);
+            if (down) p.Move(screen(), e.at);
             break;
-        case K::PointerUp:
-            if (!pointerDown_) break;
-            pointerDown_ = false;
-            pointer_.Up(screen(), e.at);
+        }
+        case K::PointerUp: {
+            bool down = false;
+            UiPointer& p = PointerFor(e.finger, down);
+            if (!down) break;
+            p.Up(screen(), e.at);
+            if (e.finger == 0)
+                pointerDown_ = false;
+            else
+                std::erase_if(fingers_, [&](const Finger& f) { return f.id == e.finger; });
             break;
+        }
         case K::Wheel:
             pointer_.Wheel(screen(), e.at, e.notches);
             break;
@@ -67,7 +119,8 @@ void UiInput::Dispatch(Engine& engine, const InputEvent& e, Vector2 size) {
             bool was = Input::GetKey(e.key);
             Input::SetKey(e.key, e.down);
             if (!e.down || was) break;
-            if (e.key == KeyCode::Return || e.key == KeyCode::Space) PressByKey(engine, false, size);
+            if (e.key == KeyCode::Return || e.key == KeyCode::Space)
+                PressByKey(engine, false, size);
             if (e.key == KeyCode::Escape) PressByKey(engine, true, size);
             break;
         }
@@ -78,8 +131,7 @@ void UiInput::Dispatch(Engine& engine, const InputEvent& e, Vector2 size) {
             // Focus went elsewhere: keys released there never come back as key-ups.
             for (int k = 0; k < int(KeyCode::Count); ++k)
                 Input::SetKey(KeyCode(k), false);
-            pointer_.Cancel();
-            pointerDown_ = false;
+            CancelAll();
             stick_ = {};
             break;
     }

@@ -21,11 +21,15 @@ struct InputEvent {
     KeyCode key = KeyCode::Count;
     bool down = false;  // key
     Vector2 axes;       // stick, right and forward positive
+    // Which pointer: 0 the mouse (or the one finger the bot uses), others each a finger on the
+    // touch screen, so a second finger on a button leaves the first one's walk alone.
+    long long finger = 0;
 
-    static InputEvent Pointer(Kind kind, Vector2 at) {
+    static InputEvent Pointer(Kind kind, Vector2 at, long long finger = 0) {
         InputEvent e;
         e.kind = kind;
         e.at = at;
+        e.finger = finger;
         return e;
     }
     static InputEvent ReleaseAll() { return {}; }
@@ -53,16 +57,27 @@ public:
     void BeginFrame() override;
     void OnSceneUnloading() override;
 
-    const UiPointer& pointer() const { return pointer_; }
+    // The pointer to draw: the one holding the joystick, else the one pressing a control,
+    // else the mouse's.
+    const UiPointer& pointer() const;
     bool pointerDown() const { return pointerDown_; }
 
 private:
     void Dispatch(Engine& engine, const InputEvent& e, Vector2 size);
     void PressByKey(Engine& engine, bool back, Vector2 size);
+    void CancelAll();
+
+    struct Finger {
+        long long id;
+        UiPointer pointer;
+        bool down = false;
+    };
+    UiPointer& PointerFor(long long finger, bool& down);
 
     std::vector<InputEvent> queue_;
-    UiPointer pointer_;
+    UiPointer pointer_;  // the mouse's
     bool pointerDown_ = false;
+    std::vector<Finger> fingers_;  // touch points, while they are down
     Vector2 stick_;
     JoystickKeyFeed keyFeed_;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/ui/ScreenSpace.h"
 #include "platform/ui/Widgets.h"
 
 namespace {
@@ -33,8 +34,9 @@ struct Clip {
     }
 };
 
-void LayoutChildren(Entity& parent, const Rect& parentRect, const Frame& frame, Clip clip,
-                    CanvasLayout& out) {
+// `parentRect` is what children are laid out in; `parentWide` what a screen-wide child spans.
+void LayoutChildren(Entity& parent, const Rect& parentRect, const Rect& parentWide,
+                    const Frame& frame, Clip clip, CanvasLayout& out) {
     auto* list = parent.GetComponent<ScrollList>();
     if (list && !list->isActiveAndEnabled()) list = nullptr;
     if (list) {
@@ -47,22 +49,25 @@ void LayoutChildren(Entity& parent, const Rect& parentRect, const Frame& frame, 
     for (Entity* child : parent.transform().children()) {
         if (!child->activeInHierarchy() || child->isDestroying()) continue;
         if (child->GetComponent<Canvas>()) continue;  // its own layer
-        Rect r = parentRect;
+        Rect r = parentRect, wide = parentWide;
         Frame f = frame;
         if (auto* rt = child->GetComponent<RectTransform>()) {
-            Rect slot = parentRect;
+            Rect slot = parentRect, slotWide = parentWide;
             if (list) {
                 int slotIndex = list->SlotOf(*child, row++);
                 if (slotIndex < 0) continue;
                 float top = parentRect.y + parentRect.height + list->scroll -
                             float(slotIndex) * (list->rowHeight + list->spacing);
                 slot = {parentRect.x, top - list->rowHeight, parentRect.width, list->rowHeight};
+                slotWide = slot;
                 // Rows out of sight are neither drawn nor pressed.
                 if (slot.y >= parentRect.y + parentRect.height ||
                     slot.y + slot.height <= parentRect.y)
                     continue;
             }
-            r = rt->RectIn(slot);
+            RectTransform::Placement place = rt->PlaceIn(slot, slotWide);
+            r = place.layout;
+            wide = place.wide;
             Vector3 ls = child->transform().localScale;
             Vector2 k{ls.x, ls.y};
             Vector2 q{r.x + rt->pivot.x * r.width, r.y + rt->pivot.y * r.height};
@@ -70,9 +75,9 @@ void LayoutChildren(Entity& parent, const Rect& parentRect, const Frame& frame, 
             f.offset = {frame.offset.x + frame.scale.x * q.x * (1 - k.x),
                         frame.offset.y + frame.scale.y * q.y * (1 - k.y)};
             f.scale = {frame.scale.x * k.x, frame.scale.y * k.y};
-            out.nodes.push_back({child, f.Map(r), f.scale, clip.rect, clip.on});
+            out.nodes.push_back({child, f.Map(place.drawn), f.scale, clip.rect, clip.on});
         }
-        LayoutChildren(*child, r, f, clip, out);
+        LayoutChildren(*child, r, wide, f, clip, out);
     }
 }
 
@@ -95,7 +100,7 @@ Component* ControlOf(const Entity& e) {
 CanvasSpace CanvasSpaceFor(const Canvas* canvas, float width, float height) {
     Rect ref = Canvas::Reference(canvas);
     float share = canvas ? canvas->minHeightShare : CanvasSpace::kMinHeightShare;
-    return CanvasSpace::For({ref.width, ref.height}, width, height, share);
+    return CanvasSpace::For({ref.width, ref.height}, width, height, share, ScreenSpace::Density());
 }
 
 CanvasLayout LayoutCanvas(Canvas& canvas, float width, float height) {
@@ -104,7 +109,8 @@ CanvasLayout LayoutCanvas(Canvas& canvas, float width, float height) {
     layout.space = CanvasSpaceFor(&canvas, width, height);
     auto* ray = canvas.GetComponent<GraphicRaycaster>();
     layout.takesPointer = ray && ray->isActiveAndEnabled();
-    LayoutChildren(canvas.entity(), layout.space.rect, Frame{}, Clip{}, layout);
+    LayoutChildren(canvas.entity(), layout.space.column, layout.space.rect, Frame{}, Clip{},
+                   layout);
     return layout;
 }
 
@@ -136,6 +142,10 @@ std::vector<Entity*> WorldSpaceWidgets(const Engine& engine) {
         out.push_back(e.get());
     }
     return out;
+}
+
+float TextPixelsOf(const CanvasLayout& canvas, const UiNode& node, int fontSize) {
+    return canvas.space.TextPixels(float(fontSize)) * node.scale.y;
 }
 
 bool IsPressable(const Component* control) {

@@ -58,5 +58,9 @@ struct PointerHit {
 // pressed through it. `pixels` are window pixels with y up.
 PointerHit HitTest(const std::vector<CanvasLayout>& screen, Vector2 pixels);
 
+// Window pixels of a line of a widget's text as drawn (the text's size, at least the least size
+// in points, shrunk with a panel's pop).
+float TextPixelsOf(const CanvasLayout& canvas, const UiNode& node, int fontSize);
+
 // True when the control can take a press now.
 bool IsPressable(const Component* control);

@@ -40,7 +40,7 @@ CanvasSpace JoystickSpace(const std::vector<CanvasLayout>& screen, const Virtual
 }
 
 void UiPointer::Down(const Engine& engine, const std::vector<CanvasLayout>& screen, Vector2 pixels,
-                     float width, float height) {
+                     float width, float height, bool mayTakeJoystick) {
     Cancel();
     PointerHit hit = HitTest(screen, pixels);
     if (hit.entity) {
@@ -62,6 +62,7 @@ void UiPointer::Down(const Engine& engine, const std::vector<CanvasLayout>& scre
         if (dynamic_cast<Slider*>(hit.control)) DragSlider(pixels);
         return;
     }
+    if (!mayTakeJoystick) return;
     VirtualJoystick* j = engine.FindObjectOfType<VirtualJoystick>();
     if (!j || !j->isActiveAndEnabled()) return;
     if (const CanvasLayout* c = EnclosingCanvas(screen, j->entity()); c && !c->takesPointer) return;

@@ -12,8 +12,10 @@
 
 class UiPointer {
 public:
+    // `mayTakeJoystick` false: another finger holds the joystick, so a press beside the
+    // widgets does nothing.
     void Down(const Engine& engine, const std::vector<CanvasLayout>& screen, Vector2 pixels,
-              float width, float height);
+              float width, float height, bool mayTakeJoystick = true);
     void Move(const std::vector<CanvasLayout>& screen, Vector2 pixels);
     void Up(const std::vector<CanvasLayout>& screen, Vector2 pixels);
     // Drops the gesture without acting (focus lost): a held joystick lets go.

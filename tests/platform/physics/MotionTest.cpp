@@ -3,7 +3,18 @@
 namespace {
 
 using Lines = std::vector<std::string>;
-using Motion = PhysicsTest;
+class Motion : public PhysicsTest {
+protected:
+    // A thin wall across the shots' path at x = 3.3, thin enough that no end-of-step position
+    // of a shot overlaps it, in an engine of the case's own.
+    Entity* ThinWall(Engine& e) {
+        e.AddSystem(std::make_unique<PhysicsSystem>());
+        journal.clear();
+        Entity* wall = Make("Wall", {3.3f, 0.5f, 0});
+        Box(wall, {0.2f, 1, 4});
+        return wall;
+    }
+};
 
 // The hero's controller: an upright capsule 2 tall, standing on the floor.
 CharacterController* Hero(Entity* e) {
@@ -78,11 +89,7 @@ TEST_F(Motion, FastBodiesDoNotTunnelThroughAThinWall) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Engine e;
-        e.AddSystem(std::make_unique<PhysicsSystem>());
-        journal.clear();
-        // Thin enough that no end-of-step position of the shot overlaps it.
-        Entity* wall = Make("Wall", {3.3f, 0.5f, 0});
-        Box(wall, {0.2f, 1, 4});
+        Entity* wall = ThinWall(e);
         if (c.movingWall) Body(wall, true);
         Entity* shot = Make("Shot", {0, 0.5f, 0});
         shot->AddComponent<SphereCollider>()->radius = 0.1f;
@@ -103,6 +110,51 @@ TEST_F(Motion, FastBodiesDoNotTunnelThroughAThinWall) {
             EXPECT_LT(shot->transform().position().x, 3.2f);
             EXPECT_EQ(Sorted(), (Lines{"Shot:CollisionEnter:Wall", "Wall:CollisionEnter:Shot"}));
         }
+    }
+}
+
+// The walls a fast shot is swept against are binned once and kept while they stay as they
+// are; a second shot must meet each wall as it is after a change, never as it was.
+TEST_F(Motion, FastShotsMeetWallsAsTheyAreAfterAChange) {
+    struct Case {
+        const char* what;
+        void (*change)(Entity& wall);
+        float lo, hi;  // where the second shot must end up along x
+    };
+    const Case cases[] = {
+        {"unchanged", [](Entity&) {}, 0, 3.2f},
+        {"moved further off", [](Entity& w) { w.transform().localPosition.x = 6.3f; }, 3.4f, 6.2f},
+        {"turned edge on",
+         [](Entity& w) { w.transform().localRotation = Quaternion::Euler(0, 90, 0); }, 3.4f, 99},
+        {"made a trigger", [](Entity& w) { w.GetComponent<BoxCollider>()->isTrigger = true; }, 3.4f,
+         99},
+        {"destroyed", [](Entity& w) { Destroy(&w); }, 3.4f, 99},
+        {"switched off", [](Entity& w) { w.SetActive(false); }, 3.4f, 99},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Engine e;
+        Entity* wall = ThinWall(e);
+        float dt = e.time().fixedDeltaTime;
+        auto fire = [&](float z) {
+            Entity* shot = Make("Shot", {0, 0.5f, z});
+            shot->AddComponent<SphereCollider>()->radius = 0.1f;
+            Body(shot)->velocity = {30, 0, 0};
+            return shot;
+        };
+        Entity* first = fire(-1);
+        for (int i = 0; i < 10; ++i)
+            e.Frame(dt);
+        ASSERT_LT(first->transform().position().x, 3.2f);
+        Destroy(first);
+        c.change(*wall);
+        e.Frame(dt);
+        Entity* second = fire(1);
+        for (int i = 0; i < 15; ++i)
+            e.Frame(dt);
+        float x = second->transform().position().x;
+        EXPECT_GT(x, c.lo);
+        EXPECT_LT(x, c.hi);
     }
 }
 

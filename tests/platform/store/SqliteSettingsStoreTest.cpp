@@ -164,19 +164,52 @@ TEST_F(SqliteStoreTest, ReadsRowsOtherToolsWroteAndSkipsUnusableOnes) {
     ScopedLogCapture log;
     auto store = Open();
     ASSERT_NE(store, nullptr) << error_;
-    EXPECT_EQ(store->Keys(), (std::vector<std::string>{"double", "huge", "whole", "wide"}));
+    EXPECT_EQ(store->Keys(), (std::vector<std::string>{"double", "huge", "intAsTextbackup",
+                                                       "untypedbackup", "whole", "wide"}));
     EXPECT_EQ(store->Get("wide")->i, 5000000000LL);
     EXPECT_EQ(store->GetInt("wide", -1), -1);  // not a 32-bit int
     EXPECT_EQ(store->GetFloat("whole"), 3.0f);
     EXPECT_EQ(store->GetFloat("double"), 0.1f);
     EXPECT_EQ(store->GetFloat("huge", -1.0f), -1.0f);  // beyond float range
-    EXPECT_TRUE(log->Contains(LogLevel::Warning, "'intAsText': int value stored as text"));
-    EXPECT_TRUE(log->Contains(LogLevel::Warning, "'untyped': it has no type"));
+    EXPECT_TRUE(log->Contains(LogLevel::Error, "'intAsText': int value stored as text"));
+    EXPECT_TRUE(log->Contains(LogLevel::Error, "'untyped': it has no type"));
+    EXPECT_EQ(store->GetString("untypedbackup"), "x");
     EXPECT_TRUE(log->Contains(LogLevel::Warning, "'nothing': string value stored as null"));
-    EXPECT_EQ(log->Count(LogLevel::Warning), 3);
+    EXPECT_EQ(log->Count(LogLevel::Warning), 1);
     store.reset();
     RawDb raw(path_);
-    EXPECT_EQ(raw.Text("SELECT count(*) FROM prefs"), "7");  // skipped rows are kept
+    EXPECT_EQ(raw.Text("SELECT count(*) FROM prefs"), "9");  // skipped rows are kept
+}
+
+// A row of another type is copied to a backup key before the game's next save replaces it.
+TEST_F(SqliteStoreTest, ARowOfAnotherTypeIsKeptUnderABackupKeyBeforeASaveReplacesIt) {
+    ASSERT_NE(Open(), nullptr) << error_;
+    {
+        RawDb raw(path_);
+        raw.Exec(
+            "INSERT INTO prefs VALUES ('playersavedata', NULL, '{\"goldCoins\":5}'), "
+            "('playersavedatabackup', 'string', 'older'), ('energy', 'int', '83'), "
+            "('volumelevel', 'float', x'00')");
+    }
+    ScopedLogCapture log;
+    auto store = Open();
+    ASSERT_NE(store, nullptr) << error_;
+    EXPECT_EQ(store->GetString("playersavedatabackup"), "older");
+    EXPECT_EQ(store->GetString("playersavedatabackup2"), "{\"goldCoins\":5}");
+    EXPECT_EQ(store->GetString("energybackup"), "83");
+    EXPECT_EQ(store->GetString("volumelevelbackup"), std::string(1, '\0'));
+    EXPECT_TRUE(log->Contains(LogLevel::Error, "'playersavedatabackup2'"));
+    store->SetString("playersavedata", "{}");
+    store->SetInt("energy", 0);
+    store.reset();
+
+    // Opening again backs up nothing more: the rows now have their types.
+    store = Open();
+    ASSERT_NE(store, nullptr) << error_;
+    EXPECT_EQ(store->GetString("playersavedatabackup2"), "{\"goldCoins\":5}");
+    EXPECT_EQ(store->GetString("energybackup"), "83");
+    EXPECT_FALSE(store->HasKey("playersavedatabackup3"));
+    EXPECT_FALSE(store->HasKey("energybackup2"));
 }
 
 TEST_F(SqliteStoreTest, KeepsOtherTablesOfAnExistingDatabase) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "platform/ui/ScreenSpace.h"
+#include "platform/ui/UiInput.h"
 #include "platform/ui/UiPointer.h"
 #include "platform/ui/Widgets.h"
 
@@ -303,3 +305,58 @@ TEST_F(ScrollListFixture, AddingAndClearingRowsFromATemplate) {
     EXPECT_EQ(list->AddRow(), nullptr);
     EXPECT_EQ(list->rowCount(), 2);
 }
+
+namespace {
+
+// Fingers through the input queue, as the window hands touch on: each finger is its own
+// pointer, so a tap on a button with a second finger leaves the first finger's walk as it was.
+TEST_F(PointerFixture, ASecondFingerPressesAButtonWithoutBreakingTheWalk) {
+    ScreenSpace::SetSize({kW, kH});
+    Button* b = MakeButton({700, 1500, 300, 200});  // upper right, out of the joystick's area
+    UiInput& in = UiInput::Of(engine);
+    using K = InputEvent::Kind;
+    auto px = [](Vector2 units) { return units * 0.5f; };
+    struct Step {
+        const char* what;
+        std::vector<InputEvent> events;
+        bool walking;
+        int clicks;
+    };
+    const Step steps[] = {
+        {"the first finger walks up",
+         {InputEvent::Pointer(K::PointerDown, px({300, 400}), 1),
+          InputEvent::Pointer(K::PointerMove, px({300, 500}), 1)},
+         true,
+         0},
+        {"a second finger taps the button",
+         {InputEvent::Pointer(K::PointerDown, px({850, 1600}), 2),
+          InputEvent::Pointer(K::PointerUp, px({850, 1600}), 2)},
+         true,
+         1},
+        {"a third finger lands beside the widgets: the walk stays the first finger's",
+         {InputEvent::Pointer(K::PointerDown, px({800, 300}), 3),
+          InputEvent::Pointer(K::PointerMove, px({900, 300}), 3),
+          InputEvent::Pointer(K::PointerUp, px({900, 300}), 3)},
+         true,
+         1},
+        {"the first finger lets go",
+         {InputEvent::Pointer(K::PointerUp, px({300, 500}), 1)},
+         false,
+         1},
+    };
+    const int before = b->clickCount();
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        for (const InputEvent& e : s.events)
+            in.Push(e);
+        engine.RunFrames(1);
+        EXPECT_EQ(joystick->isPressed(), s.walking);
+        if (s.walking) {
+            EXPECT_GT(joystick->Vertical(), 0.5f) << "the walk went somewhere else";
+        }
+        EXPECT_EQ(b->clickCount() - before, s.clicks);
+    }
+    ScreenSpace::SetSize(ScreenSpace::kReferenceSize);
+}
+
+}  // namespace

@@ -113,8 +113,8 @@ TEST(Cli, AStoreUsageErrorLeavesTheDataDirectoryAlone) {
 TEST(Cli, AGameOrMenuSceneOpenedDirectlyHasTheBootsData) {
     for (const char* scene : {"Game", "Menu"}) {
         TempDir dir;
-        Result r = RunGame(std::string("--headless --max-game-seconds 4 --scene ") + scene +
-                           " --data-dir " + dir.path());
+        Result r = RunGame(std::string("--headless --verbose --max-game-seconds 4 --scene ") +
+                           scene + " --data-dir " + dir.path());
         EXPECT_EQ(r.code, 0) << r.out;
         EXPECT_NE(r.out.find(std::string("scene opened: ") + scene), std::string::npos) << r.out;
         EXPECT_EQ(r.out.find("no room could be chosen"), std::string::npos) << r.out;
@@ -131,7 +131,7 @@ TEST(Cli, AHeadlessRunOnAPlayersStoreKeepsTheirEnergyAndDates) {
     ASSERT_EQ(RunGame("store set istutorialcleared true --type string" + data).code, 0);
     ASSERT_EQ(RunGame("store set energy 83 --type int" + data).code, 0);
     ASSERT_EQ(RunGame("store set lastenergytime " + later + " --type string" + data).code, 0);
-    Result r = RunGame("--headless --max-game-seconds 3" + data);
+    Result r = RunGame("--headless --verbose --max-game-seconds 3" + data);
     ASSERT_NE(r.out.find("scene opened: Menu"), std::string::npos) << r.out;
     EXPECT_GE(std::stoi(RunGame("store get energy" + data).out), 83);
     EXPECT_GE(RunGame("store get lastenergytime" + data).out, later);

@@ -70,7 +70,7 @@ TEST(WindowClose, LosingTheXConnectionSavesTheRunAndEndsWithCodeZero) {
     ASSERT_GE(display, 0);
     // The bot plays in the window until it has picked a skill; then the server goes.
     std::string cmd = "env -u SDL_VIDEODRIVER DISPLAY=:" + std::to_string(display) + " " + bin +
-                      " --autoplay" + data + " 2>&1";
+                      " --autoplay --verbose" + data + " 2>&1";
     FILE* game = popen(cmd.c_str(), "r");
     ASSERT_NE(game, nullptr);
     std::string out, skill;

@@ -7,10 +7,14 @@
 bool BotFinger::Tap(Button& button) {
     Engine* e = Engine::Current();
     if (!e || down_ || !IsPressable(&button)) return false;
-    std::optional<Rect> r = ScreenSpace::DrawnRect(button.entity());
-    if (!r) return false;
     Vector2 size = ScreenSpace::Size();
+    // One layout serves both where the button is drawn and what a press there would hit.
     auto screen = LayoutScreen(*e, size.x, size.y);
+    std::optional<Rect> r;
+    for (const CanvasLayout& c : screen)
+        for (const UiNode& n : c.nodes)
+            if (n.entity == &button.entity()) r = c.space.ToPixels(n.rect);
+    if (!r) return false;
     // The middle first, then the four quarters, as a finger would try another spot.
     const Vector2 spots[] = {{0.5f, 0.5f}, {0.3f, 0.3f}, {0.7f, 0.3f}, {0.3f, 0.7f}, {0.7f, 0.7f}};
     for (Vector2 s : spots) {

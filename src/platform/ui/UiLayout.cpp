@@ -116,10 +116,9 @@ CanvasLayout LayoutCanvas(Canvas& canvas, float width, float height) {
 
 std::vector<CanvasLayout> LayoutScreen(const Engine& engine, float width, float height) {
     std::vector<CanvasLayout> out;
-    for (const auto& e : engine.entities()) {
-        if (!e->activeInHierarchy() || e->isDestroying()) continue;
-        Canvas* c = e->GetComponent<Canvas>();
-        if (!c || !c->isActiveAndEnabled()) continue;
+    // The type index gives canvases in creation order, so ties in sortOrder keep it.
+    for (Canvas* c : engine.FindObjectsOfType<Canvas>()) {
+        if (c->entity().isDestroying() || !c->isActiveAndEnabled()) continue;
         out.push_back(LayoutCanvas(*c, width, height));
     }
     std::stable_sort(out.begin(), out.end(), [](const CanvasLayout& a, const CanvasLayout& b) {

@@ -56,7 +56,9 @@ Service::Service(Core& core, ServiceOptions options) : core_(core), options_(std
     server_->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
     server_->set_payload_max_length(limits::kRequestBody);
     server_->set_keep_alive_max_count(100000);
-    server_->set_keep_alive_timeout(30);
+    // Each open connection holds a worker thread; an idle phone gives its
+    // worker back after 5 s so a crowd of them cannot keep others waiting.
+    server_->set_keep_alive_timeout(5);
     server_->set_read_timeout(10);
     server_->set_write_timeout(10);
     server_->set_tcp_nodelay(true);

@@ -10,7 +10,8 @@ and that progress never went backwards since the previous kill:
   - the account (level, experience) pair, compared level first,
   - the number of cleared worlds,
   - gold plus the gold spent on equipment levels (each owned piece's level costs, from the
-    experience table), so spending on upgrades is not counted as a loss,
+    experience table), so spending on upgrades is not counted as a loss (the bot neither
+    salvages pieces nor buys with gold; such spending would have to be counted here too),
   - a tutorial once marked cleared stays cleared.
 
 Usage: tools/crashtest.py --binary build/default/vialcaster [--trials 50] [--chains 1]

@@ -107,7 +107,7 @@ def scenery(key, style, seed):
         for ix in range(int(W // 2)):
             for iz in range(int(D // 2)):
                 if (ix + iz) % 2 == 0:
-                    out.append(look("Quad", [-W / 2 + 1 + ix * 2, 0.012, -D / 2 + 1 + iz * 2], [1.96, 1.96, 1],
+                    out.append(look("Plane", [-W / 2 + 1 + ix * 2, 0.012, -D / 2 + 1 + iz * 2], [1.96, 1, 1.96],
                                     style["tile"]))
         for x in (-W / 2 - 0.5, W / 2 + 0.5):
             out.append(look("Box", [x, 3.06, 0], [1.3, 0.12, D + 2], style["top"]))

@@ -67,7 +67,16 @@ class Session:
         self.game = subprocess.Popen([binary, "--data-dir", self.data, "--window-size",
                                       "%dx%d" % (W, H)], env=self.env, stdout=self.log,
                                      stderr=subprocess.STDOUT)
-        self.window = self.xdo("search", "--sync", "--name", "Vialcaster").split()[0]
+        self.window = None
+        for _ in range(120):  # the window shows once the game has loaded its assets
+            found = subprocess.run(["xdotool", "search", "--name", "Vialcaster"], env=self.env,
+                                   capture_output=True, text=True).stdout.split()
+            if found:
+                self.window = found[0]
+                break
+            time.sleep(0.5)
+        if not self.window:
+            raise SystemExit("the game's window never showed; see %s" % self.log.name)
         geometry = self.xdo("getwindowgeometry", "--shell", self.window)
         pos = dict(line.split("=") for line in geometry.split())
         self.left, self.top = int(pos["X"]), int(pos["Y"])
@@ -116,11 +125,6 @@ class Session:
         xwd_to_png(xwd, path)
         print("screenshot %s" % path)
 
-    def log_has(self, text):
-        self.log.flush()
-        with open(os.path.join(self.out, "game.log")) as f:
-            return f.read().count(text)
-
     def close(self):
         """Closes the game from outside: the X server drops its connection (xdotool
         windowkill), as when a session ends under it."""
@@ -161,7 +165,7 @@ def main():
             [(None, 1.0), ("Up", 4.5)],
             [(None, 6.0), ("Up", 4.5)],
             # The seed spitter hides behind the hedge: step out of its cover, cast, go round.
-            [("Left", 0.9), (None, 7.0), ("Up", 3.0), ("Right", 0.8), ("Up", 3.5)],
+            [("Left", 0.7), (None, 7.0), ("Up", 2.5), ("Right", 0.7), ("Up", 4.0)],
         ]
         for room, route in enumerate(routes):
             s.wait(2.2)

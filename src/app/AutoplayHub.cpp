@@ -120,11 +120,12 @@ bool AutoplayHub::Step(const TapFn& tap) {
 }
 
 bool AutoplayHub::CloseDialogs(const TapFn& tap) {
-    // The menu's notices first: they cover the middle of every page.
-    if (Shown("Canvas/UnlockNotice/Panel"))
-        return TapPath(tap, "Canvas/UnlockNotice/Panel/ButtonClose");
+    // The menu's notices first, the one drawn on top first: they cover the middle of every
+    // page and the start button.
     if (Shown("Canvas/ClearedLatestProgress/Panel"))
         return TapPath(tap, "Canvas/ClearedLatestProgress/Panel/ButtonClose");
+    if (Shown("Canvas/UnlockNotice/Panel"))
+        return TapPath(tap, "Canvas/UnlockNotice/Panel/ButtonClose");
     if (Shown("Canvas/Hub/Pages/Camp/Payout"))
         return TapPath(tap, "Canvas/Hub/Pages/Camp/Payout/Panel/ButtonClose");
     if (Shown("Canvas/Hub/Pages/Shop/Success"))

@@ -203,7 +203,7 @@ void GUI_CampFriend_Cat::DoTakeLoot() {
     if (isCooldownOn || !gdm || !reward || reward->rewardPerLevel.empty()) return;
     const CampFriendReward_Cat& r = reward->rewardPerLevel.front();
     int gold = Random::Range(r.minGold, r.maxGold);
-    gdm->playerData.goldCoins += gold;
+    gdm->playerData.goldCoins = Mathf::AddClamped(gdm->playerData.goldCoins, gold);
     gdm->playerData.gems += r.gems;
     RestartCooldown();
     // The reward and the new cooldown reach the store in one save before the panel shows.

@@ -307,7 +307,7 @@ void GUI_SalvageEquipment::DoConfirmSalvage() {
     int cores = gone.salvage_returned_core();
     // The payout goes in first so that the delete's one save holds the whole change: the
     // piece is never gone without its payout.
-    gdm->playerData.goldCoins += gold;
+    gdm->playerData.goldCoins = Mathf::AddClamped(gdm->playerData.goldCoins, gold);
     gdm->DoAddCoreQuantityByEquipmentType(gone.equipmentType, cores);
     gdm->playerData.DoDeleteEquipmentFromPlayerData(gone.instance_id);
     instanceId_ = -1;

@@ -110,7 +110,7 @@ void Shop_Item_GemForGold::DoConfirmPurchase() {
     GameDataManager* gdm = GameDataManager::instance;
     if (!gdm) return;
     gdm->playerData.gems -= costQuantity;
-    gdm->playerData.goldCoins += goldPayout;
+    gdm->playerData.goldCoins = Mathf::AddClamped(gdm->playerData.goldCoins, goldPayout);
     Shop_Item::DoConfirmPurchase();  // saves before the banner shows the gold
     if (panelGoldPayout) panelGoldPayout->DoActivate(goldPayout);
 }

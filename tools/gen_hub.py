@@ -97,7 +97,8 @@ def wallet():
 
 # ---- tabs -----------------------------------------------------------------------------------
 
-TABS = [("gear", "Gear"), ("buffs", "Buffs"), ("battle", "Battle"), ("camp", "Camp"), ("shop", "Shop")]
+TABS = [("gear", "Gear"), ("buffs", "Buffs"), ("battle", "Battle"), ("camp", "Camp"), ("shop", "Shop"),
+        ("ranks", "Ranks")]
 
 
 def tab_bar():
@@ -489,7 +490,7 @@ def shop_page():
 
 
 def hub():
-    pages = ["Gear", "Buffs", "Battle", "Camp", "Shop"]
+    pages = ["Gear", "Buffs", "Battle", "Camp", "Shop", "Ranks"]
     return node("Hub", [stretch(),
                         {"type": "GUI_MenuPages", "pages": [f"#Pages/{p}" for p in pages],
                          "tabs": [f"#Tabs/Tab{c}" for _, c in TABS], "pageNames": [k for k, _ in TABS],
@@ -497,7 +498,9 @@ def hub():
                         {"type": "ShopManager", "gemPayout": "#Pages/Shop/GemBanner",
                          "textResult": "#Pages/Shop/Result"}], [
         node("Pages", [stretch()], [gear_page(), buffs_page(), node("Battle", [stretch()], active=True),
-                                     camp_page(), shop_page()]),
+                                     camp_page(), shop_page(),
+                                     # Its own template (tools/gen_leaderboard.py).
+                                     page("Ranks", [{"template": "templates/ui/leaderboard"}])]),
         wallet(),
         tab_bar(),
     ])

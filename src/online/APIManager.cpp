@@ -187,6 +187,13 @@ void APIManager::DoGetAllScoresOfUserIDs(const std::vector<int>& ids,
              {{"user_id", JoinIds(text)}, {"world_name", targetWorldName}}, std::move(callback));
 }
 
+void APIManager::DoGetTopScores(const std::string& targetWorldName, int limit,
+                                TextCallback callback) {
+    PostForm(suffix_gettopscores,
+             {{"world_name", targetWorldName}, {"limit", std::to_string(limit)}},
+             std::move(callback));
+}
+
 void APIManager::DoGetBasicData(TextCallback callback) {
     if (!CanSend(getBasicDataSuffix)) return;
     std::string address = baseURL() + "/" + getBasicDataSuffix;

@@ -24,6 +24,7 @@ public:
     static constexpr const char* suffix_submitscoretoleaderboard = "submitscoretoleaderboard.php";
     static constexpr const char* suffix_getallscoresofuserids = "getallscoresofuserids.php";
     static constexpr const char* suffix_updateusersavedata = "updateusersavedata.php";
+    static constexpr const char* suffix_gettopscores = "gettopscores.php";
     // Settings-store key of this data directory's device id.
     static constexpr const char* kDeviceIdKey = "deviceid";
 
@@ -45,6 +46,9 @@ public:
                                     float timeInSeconds, TextCallback callback);
     void DoGetAllScoresOfUserIDs(const std::vector<int>& targetUserIDs,
                                  const std::string& targetWorldName, TextCallback callback);
+    // Everyone's fastest times for a world, fastest first: the rank filter's other list. The
+    // reply is a score reply whose entries also carry `username` and `facebook_user_id`.
+    void DoGetTopScores(const std::string& targetWorldName, int limit, TextCallback callback);
     void DoGetBasicData(TextCallback callback);
     void DoLoadImageURL(const std::string& url,
                         std::function<void(std::shared_ptr<const WebImage>)> callback);

@@ -5,8 +5,10 @@
 #include "online/APIManager.h"
 #include "platform/engine/Services.h"
 #include "platform/fx/Effects.h"
+#include "platform/net/WebClient.h"
 #include "platform/sdk/Analytics.h"
 #include "platform/sdk/SocialSdk.h"
+#include "run/GUI_Unlock.h"
 #include "ui/GUI_MessageManager.h"
 
 FacebookManager* FacebookManager::instance = nullptr;
@@ -87,7 +89,7 @@ void FacebookManager::UpdateLoginStatus() {
     if (sdk.IsLoggedIn()) {
         facebook_user_id = sdk.CurrentUserId();
         friends.clear();
-        friendListArrived_ = webLoginArrived_ = false;
+        friendListArrived_ = webLoginArrived_ = friendIdsKnown_ = false;
         CancelInvoke("UpdateLoginStatus");
         // The friend list follows the profile reply, so the player's entry comes first.
         DoGetSelfProfile();
@@ -280,10 +282,20 @@ void FacebookManager::DoUpdateFriendsUserIDs() {
         const Json& a = j["user_ids"];
         for (size_t i = 0; i < a.size() && i < self->friends.size(); ++i)
             if (a[i].is_number_integer()) self->friends[i].user_id = a[i].get<int>();
+        self->friendIdsKnown_ = true;
+        auto waiting = std::move(self->afterFriendIds_);
+        self->afterFriendIds_.clear();
+        for (auto& fn : waiting)
+            fn();
     });
 }
 
 void FacebookManager::DoGetAllScores(const std::string& targetWorldName, TextCallback callback) {
+    if (DoCheckIsLoggedIn() && !friendIdsKnown_) {
+        afterFriendIds_.push_back(
+            [this, targetWorldName, callback] { DoGetAllScores(targetWorldName, callback); });
+        return;
+    }
     std::vector<int> ids;
     for (const auto& f : friends)
         ids.push_back(f.user_id);
@@ -305,6 +317,62 @@ void FacebookManager::DoGetUserPhoto(const std::string& targetUserFacebookID) {
             Log::Info("OnGetUserPhoto = " +
                       (ok ? std::to_string(body.size()) + " bytes" : std::string("error")));
         });
+}
+
+void FacebookManager::DoGetUserPhoto(const std::string& targetUserFacebookID,
+                                     PhotoCallback callback) {
+    Services::social().GraphGet(
+        targetUserFacebookID + "/picture", {}, [callback](bool ok, const std::string& body) {
+            std::shared_ptr<const WebImage> img;
+            if (ok && body.size() <= kMaxPhotoBytes) img = DecodeImage(body, kMaxPhotoSide);
+            Log::Info("OnGetUserPhoto = " +
+                      (img ? std::to_string(img->width) + "x" + std::to_string(img->height)
+                           : std::string(ok ? "not a picture within the limits" : "error")));
+            if (!callback) return;
+            if (!img) return callback(nullptr);
+            auto px = std::make_shared<ImagePixels>();
+            px->width = img->width;
+            px->height = img->height;
+            px->rgba = img->rgba;
+            callback(px);
+        });
+}
+
+void FacebookManager::DoInviteFriend(std::function<void(bool)> callback) {
+    appRequestCallback = std::move(callback);
+    Ref<FacebookManager> self = this;
+    auto tell = [self](bool ok) {
+        if (self && self->appRequestCallback) self->appRequestCallback(ok);
+    };
+    auto send = [tell] {
+        Services::social().AppRequest(kInviteMessage, kInviteTitle, "app_non_users", "",
+                                      [tell](bool ok, const std::string& error) {
+                                          if (!ok) Log::Warning("AppRequest error: " + error);
+                                          tell(ok);
+                                      });
+    };
+    // The network's own request dialog: the player may still cancel here.
+    GUI_MessageManager* dialog = GUI_MessageManager::instance;
+    if (!dialog) return send();
+    dialog->DoActivate(
+        "Invite friends",
+        std::string("Send \"") + kInviteMessage + "\" to your friends on " + DisplayName() +
+            " who do not play yet?",
+        send, [tell] { tell(false); }, "Send", "Cancel");
+}
+
+void FacebookManager::DoShareToPublicFeed(const std::string& contentURL, const std::string& title,
+                                          const std::string& description,
+                                          const std::string& photoURL) {
+    Services::social().ShareLink(contentURL, title, description, photoURL,
+                                 [](bool ok, const std::string& error, const std::string& postId) {
+                                     if (!ok)
+                                         Log::Info("ShareLink Error: " + error);
+                                     else if (postId.empty())
+                                         Log::Info("ShareLink success!");
+                                     else
+                                         Log::Info(postId);
+                                 });
 }
 
 void FacebookManager::ShowDeviceCode(const SocialDeviceCode& code) {
@@ -421,6 +489,32 @@ void GUI_Facebook_Loginout::DoToggleLoginout() {
 void GUI_Facebook_Loginout::OnLogin(bool success) {
     loggedIn = success;
     ShowLabel();
+}
+
+// ---- the invitation button --------------------------------------------------------------------
+
+void GUI_Facebook_InviteFriend::DoInviteFriend() {
+    FacebookManager* fb = FacebookManager::instance;
+    if (!fb) return;
+    Ref<GUI_Facebook_InviteFriend> self = this;
+    fb->DoInviteFriend([self](bool ok) {
+        if (self) self->OnInviteFriend(ok);
+    });
+}
+
+void GUI_Facebook_InviteFriend::OnInviteFriend(bool success) {
+    if (!success) return;
+    // The notice lives in the menu scene, outside the page's own template.
+    if (!panelNotice) panelNotice = engine().FindObjectOfType<GUI_Menu_UnlockNotice>(true);
+    if (panelNotice)
+        panelNotice->DoActivate("Invite Sent", "Your game invitation has been sent successfully!");
+}
+
+VC_REGISTER_COMPONENT(GUI_Facebook_InviteFriend) {
+    using T = GUI_Facebook_InviteFriend;
+    return ComponentDef<T>("GUI_Facebook_InviteFriend")
+        .Field("panelNotice", &T::panelNotice)
+        .Op("DoInviteFriend", &T::DoInviteFriend);
 }
 
 VC_REGISTER_COMPONENT(FacebookManager) {

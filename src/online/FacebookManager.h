@@ -61,6 +61,19 @@ public:
     void DoGetAllScores(const std::string& targetWorldName, TextCallback callback);
     FacebookFriends* DoGetFriendByUserID(int targetUserID);
     void DoGetUserPhoto(const std::string& targetUserFacebookID);
+    // The same query, handing the decoded picture on; null for no picture, an error, bytes that
+    // are no PNG or JPEG, or one over the limits below.
+    using PhotoCallback = std::function<void(std::shared_ptr<const ImagePixels>)>;
+    static constexpr size_t kMaxPhotoBytes = 256u << 10;
+    static constexpr int kMaxPhotoSide = 1024;
+    void DoGetUserPhoto(const std::string& targetUserFacebookID, PhotoCallback callback);
+    // Asks the player to confirm (the network's request dialog), then sends the invitation.
+    void DoInviteFriend(std::function<void(bool)> callback);
+    static constexpr const char* kInviteMessage =
+        "Try out this interesting spell-mixing action game!";
+    static constexpr const char* kInviteTitle = "Vialcaster Friend Request";
+    void DoShareToPublicFeed(const std::string& contentURL, const std::string& title,
+                             const std::string& description, const std::string& photoURL);
     void OnLogin(const std::string& rawJSON);
     void UseOnlineData();
     void ContinueGame();
@@ -92,6 +105,10 @@ private:
     bool friendListArrived_ = false;
     bool webLoginArrived_ = false;
     bool deviceCodeShown_ = false;
+    // Score requests made before the friends' account ids came back wait for them, or a list
+    // opened just after the login would ask for accounts 0 and stay empty.
+    bool friendIdsKnown_ = false;
+    std::vector<std::function<void()>> afterFriendIds_;
 };
 
 // The login/logout button of the menu.
@@ -108,4 +125,14 @@ public:
 
 private:
     void ShowLabel();
+};
+
+// The invitation button: a sent invitation shows the menu's notice.
+class GUI_Menu_UnlockNotice;
+class GUI_Facebook_InviteFriend : public Component {
+public:
+    Ref<GUI_Menu_UnlockNotice> panelNotice;
+
+    void DoInviteFriend();
+    void OnInviteFriend(bool success);
 };

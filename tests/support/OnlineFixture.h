@@ -5,7 +5,9 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "core/GameDataManager.h"
@@ -167,7 +169,26 @@ public:
                                }
                                if (script == "getuseridsfromfacebookids.php")
                                    return json(res, 200, idsReply);
+                               {
+                                   std::lock_guard<std::mutex> lock(repliesMutex);
+                                   auto it = scriptReplies.find(script);
+                                   if (it != scriptReplies.end()) return json(res, 200, it->second);
+                               }
                                json(res, 200, R"({"result":"ok"})");
+                           });
+        server.http().Get(R"(/vialcaster/social/(\d+)/picture)",
+                          [this, json](const httplib::Request& req, httplib::Response& res) {
+                              std::lock_guard<std::mutex> lock(repliesMutex);
+                              auto it = pictures.find(req.matches[1]);
+                              if (it == pictures.end())
+                                  return json(res, 404, R"({"error":"not_found"})");
+                              res.set_content(it->second, "image/png");
+                          });
+        server.http().Post("/vialcaster/social/apprequests",
+                           [json](const httplib::Request& req, httplib::Response& res) {
+                               if (req.get_header_value("Authorization") != "Bearer tok-SECRET")
+                                   return json(res, 401, R"({"error":"invalid_token"})");
+                               json(res, 200, R"({"request":"1","to":[]})");
                            });
         server.Start();
     }
@@ -179,5 +200,14 @@ public:
     std::string loginReply =
         R"({"user_id":7,"same_device":true,"save_data":"","session_token":"sess-SECRET"})";
     std::string idsReply = R"({"user_ids":[7,8,9]})";
+    // Replies of other mobile_api scripts by name, and picture bytes by social id; set them
+    // under the mutex once the service runs.
+    std::mutex repliesMutex;
+    std::map<std::string, std::string> scriptReplies;
+    std::map<std::string, std::string> pictures;
+    void SetScriptReply(const std::string& script, const std::string& body) {
+        std::lock_guard<std::mutex> lock(repliesMutex);
+        scriptReplies[script] = body;
+    }
     std::function<void(const httplib::Request&, httplib::Response&)> onLogin;
 };

@@ -9,11 +9,14 @@
 
 #include <climits>
 
-std::shared_ptr<const WebImage> DecodeImage(const std::string& bytes) {
+std::shared_ptr<const WebImage> DecodeImage(const std::string& bytes, int maxSide) {
     if (bytes.empty() || bytes.size() > INT_MAX) return nullptr;
     int w = 0, h = 0, channels = 0;
-    stbi_uc* px = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
-                                        static_cast<int>(bytes.size()), &w, &h, &channels, 4);
+    const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
+    if (!stbi_info_from_memory(data, static_cast<int>(bytes.size()), &w, &h, &channels) || w <= 0 ||
+        h <= 0 || w > maxSide || h > maxSide)
+        return nullptr;
+    stbi_uc* px = stbi_load_from_memory(data, static_cast<int>(bytes.size()), &w, &h, &channels, 4);
     if (!px) return nullptr;
     auto img = std::make_shared<WebImage>();
     img->width = w;

@@ -72,8 +72,9 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-// PNG or JPEG bytes to RGBA; null when they are neither.
-std::shared_ptr<const WebImage> DecodeImage(const std::string& bytes);
+// PNG or JPEG bytes to RGBA; null when they are neither, or wider or taller than `maxSide`
+// (checked from the header before anything is unpacked, so a small file cannot claim gigabytes).
+std::shared_ptr<const WebImage> DecodeImage(const std::string& bytes, int maxSide = 4096);
 
 // The operating system as the service is told it ("Linux 6.1.0-18-amd64 x86_64").
 std::string DeviceOperatingSystem();

@@ -424,6 +424,7 @@ struct RenderSystem::Impl {
     void Widget(Entity& e, const Rect& px, float scale, float textPixels, const UiPointer& pointer,
                 bool inWorld);
     void Icon(const std::string& spriteId, const Rect& px, Color imageColor);
+    void Picture(const ImagePixels& pic, const Rect& px, Color imageColor);
     void VideoOverlay(float w, float h);
 };
 
@@ -852,6 +853,35 @@ void RenderSystem::Impl::Icon(const std::string& spriteId, const Rect& px, Color
     }
 }
 
+// The UI has no texture of its own but the font's, so a picture is drawn as a grid of cells,
+// each the average colour of the pixels it covers; at a row's size that reads as the picture.
+void RenderSystem::Impl::Picture(const ImagePixels& pic, const Rect& px, Color imageColor) {
+    constexpr int kCells = 32;
+    const int cols = std::min(kCells, pic.width), rows = std::min(kCells, pic.height);
+    if (pic.rgba.size() < size_t(pic.width) * size_t(pic.height) * 4) return;
+    const float cw = px.width / float(cols), ch = px.height / float(rows);
+    for (int cy = 0; cy < rows; ++cy) {
+        int y0 = cy * pic.height / rows, y1 = std::max(y0 + 1, (cy + 1) * pic.height / rows);
+        for (int cx = 0; cx < cols; ++cx) {
+            int x0 = cx * pic.width / cols, x1 = std::max(x0 + 1, (cx + 1) * pic.width / cols);
+            float sum[4] = {0, 0, 0, 0};
+            int n = 0;
+            for (int y = y0; y < y1; y += std::max(1, (y1 - y0) / 4))
+                for (int x = x0; x < x1; x += std::max(1, (x1 - x0) / 4)) {
+                    const uint8_t* p = &pic.rgba[(size_t(y) * pic.width + x) * 4];
+                    for (int k = 0; k < 4; ++k)
+                        sum[k] += p[k];
+                    ++n;
+                }
+            Color c{sum[0] / (255.f * n) * imageColor.r, sum[1] / (255.f * n) * imageColor.g,
+                    sum[2] / (255.f * n) * imageColor.b, sum[3] / (255.f * n) * imageColor.a};
+            // Rows run from the top; screen rectangles here grow upward from px.y.
+            Shape({px.x + cx * cw, px.y + px.height - (cy + 1) * ch, cw + 0.5f, ch + 0.5f}, c, 0,
+                  0);
+        }
+    }
+}
+
 void RenderSystem::Impl::Widget(Entity& e, const Rect& px, float scale, float textPixels,
                                 const UiPointer& pointer, bool inWorld) {
     auto* button = e.GetComponent<Button>();
@@ -863,7 +893,9 @@ void RenderSystem::Impl::Widget(Entity& e, const Rect& px, float scale, float te
         if (disabled) c = {c.r * 0.55f + 0.2f, c.g * 0.55f + 0.2f, c.b * 0.55f + 0.2f, c.a * 0.6f};
         Rect r = px;
         if (img->fillAmount < 1) r.width *= Mathf::Clamp01(img->fillAmount);
-        if (!img->sprite.empty()) {
+        if (img->pixels && img->pixels->width > 0 && img->pixels->height > 0) {
+            Picture(*img->pixels, r, c);
+        } else if (!img->sprite.empty()) {
             Icon(img->sprite.id, r, c);
         } else {
             // Full-width bands and screen covers are square; everything else is rounded.

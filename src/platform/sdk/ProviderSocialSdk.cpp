@@ -193,3 +193,39 @@ void ProviderSocialSdk::GraphGet(const std::string& path, const SocialParams& pa
         if (callback) callback(reply.ok(), reply.body);
     });
 }
+
+void ProviderSocialSdk::AppRequest(const std::string& message, const std::string& title,
+                                   const std::string& filters, const std::string& data,
+                                   std::function<void(bool, const std::string&)> callback) {
+    if (accessToken_.empty()) {
+        Engine* e = Engine::Current();
+        auto tell = [callback] {
+            if (callback) callback(false, "not logged in");
+        };
+        if (e)
+            e->Post(tell);
+        else
+            tell();
+        return;
+    }
+    WebRequest r;
+    r.url = baseUrl() + "apprequests";
+    r.post = true;
+    r.form = {{"message", message}, {"title", title}, {"filters", filters}, {"data", data}};
+    r.headers = {"Authorization: Bearer " + accessToken_};
+    Send(std::move(r), [callback](const WebReply& reply) {
+        if (callback) callback(reply.ok(), reply.error);
+    });
+}
+
+void ProviderSocialSdk::ShareLink(
+    const std::string&, const std::string&, const std::string&, const std::string&,
+    std::function<void(bool, const std::string&, const std::string&)> callback) {
+    auto tell = [callback] {
+        if (callback) callback(false, "the provider has no public feed", "");
+    };
+    if (Engine* e = Engine::Current())
+        e->Post(tell);
+    else
+        tell();
+}

@@ -25,6 +25,15 @@ public:
     void GraphGet(const std::string& path, const SocialParams& params,
                   std::function<void(bool, const std::string&)> callback) override;
     int loginAttempts() const override { return attempts_; }
+    // POST social/apprequests with the access token.
+    void AppRequest(const std::string& message, const std::string& title,
+                    const std::string& filters, const std::string& data,
+                    std::function<void(bool, const std::string&)> callback) override;
+    // The provider has no public feed: every share is answered with an error.
+    void ShareLink(
+        const std::string& contentUrl, const std::string& title, const std::string& description,
+        const std::string& photoUrl,
+        std::function<void(bool, const std::string&, const std::string&)> callback) override;
 
     std::string baseUrl() const { return "https://" + host_ + "/vialcaster/social/"; }
     // Polls the service gives up after this many failures in a row (refused, time-outs).

@@ -58,3 +58,19 @@ void LocalSocialSdk::GraphGet(const std::string& path, const SocialParams&,
         if (callback) callback(ok, body);
     });
 }
+
+void LocalSocialSdk::AppRequest(const std::string&, const std::string&, const std::string&,
+                                const std::string&,
+                                std::function<void(bool, const std::string&)> callback) {
+    Later([callback] {
+        if (callback) callback(false, "nobody to invite on the local social network");
+    });
+}
+
+void LocalSocialSdk::ShareLink(
+    const std::string&, const std::string&, const std::string&, const std::string&,
+    std::function<void(bool, const std::string&, const std::string&)> callback) {
+    Later([callback] {
+        if (callback) callback(false, "no public feed on the local social network", "");
+    });
+}

@@ -3,6 +3,7 @@
 // - the local stand-in, answering from settings
 //     "social": {"loggedIn": false, "loginAnswer": "cancelled" | "failed", "userId": "...",
 //                "userName": "..."}
+//   (invitations and shares are refused: nobody else is known locally);
 //   (a login is answered "cancelled" or "failed"; with no service there is nobody to log in to);
 // - the service's own provider (ProviderSocialSdk.h), a device login against the web service.
 // Both reply asynchronously on the main thread, as a real SDK does.
@@ -54,6 +55,16 @@ public:
         appEvents_.push_back({name, value, parameters});
     }
     virtual int loginAttempts() const = 0;
+    // An invitation (an app request) to people who do not play yet: `ok` false on any failure.
+    virtual void AppRequest(const std::string& message, const std::string& title,
+                            const std::string& filters, const std::string& data,
+                            std::function<void(bool ok, const std::string& error)> callback) = 0;
+    // Shares a link on the player's public feed; `postId` may be empty on success.
+    virtual void ShareLink(
+        const std::string& contentUrl, const std::string& title, const std::string& description,
+        const std::string& photoUrl,
+        std::function<void(bool ok, const std::string& error, const std::string& postId)>
+            callback) = 0;
 
     // Set by the game to show a device login's code to the player, and to take it down.
     std::function<void(const SocialDeviceCode&)> onDeviceCode;
@@ -80,6 +91,13 @@ public:
     void GraphGet(const std::string& path, const SocialParams& params,
                   std::function<void(bool, const std::string&)> callback) override;
     int loginAttempts() const override { return attempts_; }
+    void AppRequest(const std::string& message, const std::string& title,
+                    const std::string& filters, const std::string& data,
+                    std::function<void(bool, const std::string&)> callback) override;
+    void ShareLink(
+        const std::string& contentUrl, const std::string& title, const std::string& description,
+        const std::string& photoUrl,
+        std::function<void(bool, const std::string&, const std::string&)> callback) override;
 
 private:
     bool initialized_ = false;

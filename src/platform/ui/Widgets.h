@@ -2,7 +2,9 @@
 // User interface widgets as data: headless they are plain components; the window renders
 // them and feeds pointer input to them.
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,11 +19,20 @@ public:
 };
 VC_ENUM_NAMES(Text::Align, "Left", "Center", "Right");
 
+// A picture that arrived at run time (a profile picture): RGBA rows from the top.
+struct ImagePixels {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba;
+};
+
 class Image : public Component {
 public:
     SpriteRef sprite;
     Color color = Color::white();
     float fillAmount = 1;  // 0..1, for bars
+    // Shown instead of the sprite when set; not saved with the scene.
+    std::shared_ptr<const ImagePixels> pixels;
 };
 
 // Listeners are designer bindings plus callbacks that code adds. `confirmKey` and `backKey`

@@ -1005,9 +1005,11 @@ void RenderSystem::Impl::BuildUi(Engine& engine, const UiPointer& pointer, int w
             if (size >= max - min) return (min + max) / 2 - (lo + size / 2);
             return lo < min ? min - lo : lo + size > max ? max - (lo + size) : 0.0f;
         };
+        // Only ever pushed down from under the HUD: a label below the play area (the room
+        // number painted on the floor by the near wall) is out of sight, not lifted into it.
         for (auto& [root, u] : extentOf)
             shiftOf[root] = {within(u.x, u.width, area.left, area.right),
-                             within(u.y, u.height, area.bottom, area.top)};
+                             std::min(0.0f, within(u.y, u.height, area.bottom, area.top))};
         for (Drawn& d : drawn) {
             Vector2 k = shiftOf[d.root];
             Rect r{d.r.x + k.x, d.r.y + k.y, d.r.width, d.r.height};

@@ -79,8 +79,8 @@ void GUI_Leaderboard_World::DoFetch() {
 void GUI_Leaderboard_World::OnGetAllScores(const std::string& rawJSON) {
     DoClearData();
     Json j = Json::parse(rawJSON, nullptr, false);
-    const Json* data = j.is_object() && j.contains("data") && j["data"].is_array() ? &j["data"]
-                                                                                   : nullptr;
+    const Json* data =
+        j.is_object() && j.contains("data") && j["data"].is_array() ? &j["data"] : nullptr;
     FacebookManager* fb = FacebookManager::instance;
     if (data)
         for (const Json& e : *data) {

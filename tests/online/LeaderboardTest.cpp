@@ -171,8 +171,7 @@ TEST_F(LeaderboardTest, TheRankFilterSwitchesBetweenFriendsAndEveryone) {
     ASSERT_TRUE(Tap(*engine, Part("ButtonRankFilter")));
     EXPECT_EQ(label->text, "Showing: everyone");
     ASSERT_TRUE(Pump([&] { return Rows("Grand_Garden").size() == 2; }));
-    EXPECT_EQ(Rows("Grand_Garden"),
-              (std::vector<Row>{{"1", "Zed", "12.5"}, {"2", "Uma", "70"}}));
+    EXPECT_EQ(Rows("Grand_Garden"), (std::vector<Row>{{"1", "Zed", "12.5"}, {"2", "Uma", "70"}}));
     auto top = service->server.ReceivedAt(kTop);
     ASSERT_EQ(top.size(), 2u);
     EXPECT_EQ(top[0].authorization, "Bearer sess-SECRET");
@@ -219,16 +218,15 @@ TEST_F(LeaderboardTest, AnInvitationSentShowsTheNoticeAndOneCancelledShowsNothin
 
 TEST_F(LeaderboardTest, APictureShowsInItsRowAndABrokenOrOversizedOneLeavesTheRowAsItWas) {
     service = std::make_unique<FakeService>(cert);
-    service->friendsReply =
-        R"({"data":[{"id":"1002","name":"Uma"},{"id":"1003","name":"Vic"},)"
-        R"({"id":"1004","name":"Wes"}]})";
+    service->friendsReply = R"({"data":[{"id":"1002","name":"Uma"},{"id":"1003","name":"Vic"},)"
+                            R"({"id":"1004","name":"Wes"}]})";
     service->idsReply = R"({"user_ids":[7,8,9,10]})";
     {
         std::lock_guard<std::mutex> lock(service->repliesMutex);
         service->pictures["1001"] = Png(8, 6, dir);
         service->pictures["1002"] = "\x89PNG\r\n\x1a\n but not really";
-        service->pictures["1003"] = Png(1100, 4, dir);          // wider than allowed
-        service->pictures["1004"] = Png(400, 400, dir, true);   // over the byte limit
+        service->pictures["1003"] = Png(1100, 4, dir);         // wider than allowed
+        service->pictures["1004"] = Png(400, 400, dir, true);  // over the byte limit
         ASSERT_GT(service->pictures["1004"].size(), FacebookManager::kMaxPhotoBytes);
     }
     service->SetScriptReply("getallscoresofuserids.php",

@@ -97,8 +97,8 @@ TEST(WindowClose, LosingTheXConnectionOrTheWindowSavesTheRunAndEndsWithCodeZero)
         std::string env = "env -u SDL_VIDEODRIVER DISPLAY=:" + std::to_string(display) + " ";
         // The bot plays in the window until it has picked a skill; then the end comes.
         // A game that never gets there is stopped rather than waited for.
-        FILE* game =
-            popen((env + "timeout 120 " + bin + " --autoplay --verbose" + data + " 2>&1").c_str(), "r");
+        FILE* game = popen(
+            (env + "timeout 120 " + bin + " --autoplay --verbose" + data + " 2>&1").c_str(), "r");
         ASSERT_NE(game, nullptr);
         std::string out, skill;
         char line[4096];

@@ -85,7 +85,7 @@ bool CatchesPointer(const Entity& e) {
     if (e.GetComponent<Button>() || e.GetComponent<Toggle>() || e.GetComponent<Slider>())
         return true;
     const Image* img = e.GetComponent<Image>();
-    return img && img->isActiveAndEnabled() && img->color.a > 0.004f;
+    return img && img->raycastTarget && img->isActiveAndEnabled() && img->color.a > 0.004f;
 }
 
 Component* ControlOf(const Entity& e) {

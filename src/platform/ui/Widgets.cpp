@@ -63,7 +63,8 @@ VC_REGISTER_COMPONENT(Image) {
     return ComponentDef<Image>("Image")
         .Field("sprite", &Image::sprite)
         .Field("color", &Image::color)
-        .Field("fillAmount", &Image::fillAmount);
+        .Field("fillAmount", &Image::fillAmount)
+        .Field("raycastTarget", &Image::raycastTarget);
 }
 
 VC_REGISTER_COMPONENT(Button) {

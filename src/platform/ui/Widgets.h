@@ -30,7 +30,8 @@ class Image : public Component {
 public:
     SpriteRef sprite;
     Color color = Color::white();
-    float fillAmount = 1;  // 0..1, for bars
+    float fillAmount = 1;       // 0..1, for bars
+    bool raycastTarget = true;  // false: drawn only, presses go through it
     // Shown instead of the sprite when set; not saved with the scene.
     std::shared_ptr<const ImagePixels> pixels;
 };

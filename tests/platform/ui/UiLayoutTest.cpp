@@ -258,6 +258,13 @@ TEST_F(HitTestFixture, WhatCannotBePressedIsLookedThroughOrBlocks) {
          [](Button&, Entity& c) { c.GetComponent<GraphicRaycaster>()->SetEnabled(false); }, true},
         {"its canvas has no raycaster",
          [](Button&, Entity& c) { Destroy(c.GetComponent<GraphicRaycaster>()); }, true},
+        // A screen-wide effect such as the hit flash must never swallow a press.
+        {"a shown image that does not catch the pointer",
+         [](Button& b, Entity&) {
+             b.entity().GetComponent<Image>()->raycastTarget = false;
+             Destroy(&b);
+         },
+         true},
         // Shown but unusable: it takes nothing and lets nothing through.
         {"not interactable", [](Button& b, Entity&) { b.interactable = false; }, false},
         {"button component disabled", [](Button& b, Entity&) { b.SetEnabled(false); }, false},

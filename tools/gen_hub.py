@@ -76,6 +76,14 @@ def push_button(name, caption, r, target, op, arg=None, color=BLUE, size=40, ext
                 [label("Label", caption, stretch(), size)])
 
 
+def answer_buttons(target, yes, no):
+    """A dialog's two answers side by side at its foot: (name, caption, op, colour) and
+    (name, caption, op) for the grey way out."""
+    foot = lambda x: rt((0.5, 0), (0.5, 0), (0.5, 0), (x, 50), (340, 130))
+    return [push_button(yes[0], yes[1], foot(-200), target, yes[2], color=yes[3]),
+            push_button(no[0], no[1], foot(200), target, no[2], color="#505a70")]
+
+
 # ---- wallet bar -----------------------------------------------------------------------------
 
 def wallet():
@@ -245,10 +253,8 @@ def salvage_dialog():
             label("Gold", "", rt((0.5, 1), (0.5, 1), (0, 1), (-190, -270), (170, 60)), 40, None, "Left"),
             node("CoreIcon", [rt((0.5, 1), (0.5, 1), (1, 1), (90, -270), (60, 60)), image(sprite="icons/core_weapon")]),
             label("Cores", "", rt((0.5, 1), (0.5, 1), (0, 1), (100, -270), (150, 60)), 40, None, "Left"),
-            push_button("ButtonConfirm", "Salvage", rt((0.5, 0), (0.5, 0), (0.5, 0), (-200, 50), (340, 130)),
-                        "#Pages/Gear/Salvage", "DoConfirmSalvage", color=RED),
-            push_button("ButtonCancel", "Keep it", rt((0.5, 0), (0.5, 0), (0.5, 0), (200, 50), (340, 130)),
-                        "#Pages/Gear/Salvage", "DoClose", color="#505a70"),
+            *answer_buttons("#Pages/Gear/Salvage", ("ButtonConfirm", "Salvage", "DoConfirmSalvage", RED),
+                            ("ButtonCancel", "Keep it", "DoClose")),
         ])], active=False)
 
 
@@ -436,10 +442,8 @@ def confirm_dialog():
             node("CostIcon", [rt((0.5, 1), (0.5, 1), (1, 1), (-10, -380), (60, 60)), image()]),
             label("Cost", "", rt((0.5, 1), (0.5, 1), (0, 1), (0, -380), (200, 60)), 44, None, "Left"),
             label("Result", "", rt((0.5, 0), (0.5, 0), (0.5, 0), (0, 200), (800, 60)), 36, GOOD),
-            push_button("ButtonBuy", "Buy", rt((0.5, 0), (0.5, 0), (0.5, 0), (-200, 50), (340, 130)),
-                        "#Pages/Shop/Confirm", "DoCheckCostFulfill", color=GREEN),
-            push_button("ButtonCancel", "Cancel", rt((0.5, 0), (0.5, 0), (0.5, 0), (200, 50), (340, 130)),
-                        "#Pages/Shop/Confirm", "DoDeactivate", color="#505a70"),
+            *answer_buttons("#Pages/Shop/Confirm", ("ButtonBuy", "Buy", "DoCheckCostFulfill", GREEN),
+                            ("ButtonCancel", "Cancel", "DoDeactivate")),
         ])], active=False)
 
 

@@ -581,12 +581,17 @@ void World::Step(float dt, double& solverSeconds) {
     StopFastBodiesAtWalls();
     PostStepHosts(dt);
     EvaluateContacts();
-    std::vector<Event> events;
-    events.swap(events_);
-    Deliver(events);
-    std::vector<Event> exits;
-    exits.swap(pendingExits_);
-    Deliver(exits);
+    DeliverAll(events_);
+    DeliverAll(pendingExits_);
+}
+
+void World::DeliverAll(std::vector<Event>& queue) {
+    // Callbacks may queue more while these are delivered; those wait for the next round.
+    std::vector<Event> batch;
+    batch.swap(queue);
+    Deliver(batch);
+    batch.clear();
+    if (queue.empty()) queue.swap(batch);  // keep the storage for the next step
 }
 
 void World::PreStepSlots() {
@@ -1270,16 +1275,16 @@ void World::FlushDying() {
             it = pairs_.erase(it);
         }
         if (pendingExits_.empty()) return;
-        std::vector<Event> exits;
-        exits.swap(pendingExits_);
-        Deliver(exits);
+        DeliverAll(pendingExits_);
     }
 }
 
 void World::Deliver(std::vector<Event>& events) {
+    // One report of each kind for the whole batch, so its contact list is allocated once.
+    Reports reports;
     for (const Event& e : events) {
-        DeliverSide(e, true);
-        DeliverSide(e, false);
+        DeliverSide(e, true, reports);
+        DeliverSide(e, false, reports);
     }
 }
 
@@ -1297,7 +1302,7 @@ void ForEachComponent(Entity& e, Fn&& fn) {
 
 }  // namespace
 
-void World::DeliverSide(const Event& e, bool sideA) {
+void World::DeliverSide(const Event& e, bool sideA, Reports& reports) {
     Component* self = sideA ? e.a.get() : e.b.get();
     Component* other = sideA ? e.b.get() : e.a.get();
     if (!self || !other) return;
@@ -1311,7 +1316,8 @@ void World::DeliverSide(const Event& e, bool sideA) {
 
     if (mode_ == Mode::Plane) {
         auto& otherCollider = static_cast<Collider&>(*other);
-        Collision col;
+        Collision& col = reports.plane;
+        col.contacts.clear();
         if (!e.trigger) {
             col.collider = &otherCollider;
             col.rigidbody = otherRb ? static_cast<Rigidbody*>(otherRb) : nullptr;
@@ -1339,7 +1345,8 @@ void World::DeliverSide(const Event& e, bool sideA) {
         }
     } else {
         auto& otherCollider = static_cast<Collider2D&>(*other);
-        Collision2D col;
+        Collision2D& col = reports.flat;
+        col.contacts.clear();
         if (!e.trigger) {
             col.collider = &otherCollider;
             col.otherCollider = static_cast<Collider2D*>(self);

@@ -182,8 +182,13 @@ private:
     void Touch(uint32_t a, uint32_t b, bool trigger, b2Contact* contact);
     Event MakeEvent(uint32_t a, uint32_t b, bool trigger, bool enter) const;
     Vector3 VelocityOf(const Host* h) const;
+    struct Reports {
+        Collision plane;
+        Collision2D flat;
+    };
     void Deliver(std::vector<Event>& events);
-    void DeliverSide(const Event& e, bool sideA);
+    void DeliverAll(std::vector<Event>& queue);
+    void DeliverSide(const Event& e, bool sideA, Reports& reports);
     bool VerticalOverlap(const Slot& a, const Slot& b) const {
         return a.ymin <= b.ymax && b.ymin <= a.ymax;
     }

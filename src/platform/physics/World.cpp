@@ -153,6 +153,11 @@ struct World::Callbacks : b2ContactFilter, b2ContactListener {
     bool ShouldCollide(b2Fixture* a, b2Fixture* b) override {
         return w->LayersCollide(w->slots_[SlotOf(a)].layer, w->slots_[SlotOf(b)].layer);
     }
+    void BeginContact(b2Contact* contact) override {
+        w->touching_[contact] = w->stamp_ + 1;
+        w->begun_.push_back(contact);
+    }
+    void EndContact(b2Contact* contact) override { w->touching_.erase(contact); }
     // Shapes that pass above or below each other on the plane do not push each other.
     void PreSolve(b2Contact* contact, const b2Manifold*) override {
         const Slot& a = w->slots_[SlotOf(contact->GetFixtureA())];
@@ -1081,16 +1086,42 @@ Event World::MakeEvent(uint32_t a, uint32_t b, bool trigger, bool enter) const {
     return e;
 }
 
+bool World::Valid(b2Contact* c, uint32_t& a, uint32_t& b, bool& trigger) const {
+    a = SlotOf(c->GetFixtureA());
+    b = SlotOf(c->GetFixtureB());
+    const Slot& A = slots_[a];
+    const Slot& B = slots_[b];
+    if (!VerticalOverlap(A, B) || !LayersCollide(A.layer, B.layer)) return false;
+    trigger = c->GetFixtureA()->IsSensor() || c->GetFixtureB()->IsSensor();
+    return true;
+}
+
 void World::EvaluateContacts() {
     ++stamp_;
-    for (b2Contact* c = world_->GetContactList(); c; c = c->GetNext()) {
-        if (!c->IsTouching()) continue;
-        uint32_t a = SlotOf(c->GetFixtureA()), b = SlotOf(c->GetFixtureB());
-        const Slot& A = slots_[a];
-        const Slot& B = slots_[b];
-        if (!VerticalOverlap(A, B) || !LayersCollide(A.layer, B.layer)) continue;
-        Touch(a, b, c->GetFixtureA()->IsSensor() || c->GetFixtureB()->IsSensor(), c);
+    // Pairs start in the order of Box2D's contact list. Contacts that went on touching keep
+    // their pairs, which only need marking; if one of them should start a pair (its shapes
+    // rose into each other's height, a pair was dropped while they touched), the whole list
+    // is walked in order instead. Contacts that began this step did so in list order.
+    uint32_t a = 0, b = 0;
+    bool trigger = false, walk = false;
+    for (const auto& [c, begun] : touching_) {
+        if (begun == stamp_ || !Valid(c, a, b, trigger)) continue;
+        if (a > b) std::swap(a, b);
+        auto it = pairs_.find((uint64_t(a) << 32) | b);
+        if (it == pairs_.end() || it->second.trigger != trigger) {
+            walk = true;
+            break;
+        }
+        it->second.stamp = stamp_;
     }
+    if (walk) {
+        for (b2Contact* c = world_->GetContactList(); c; c = c->GetNext())
+            if (c->IsTouching() && Valid(c, a, b, trigger)) Touch(a, b, trigger, c);
+    } else {
+        for (b2Contact* c : begun_)
+            if (touching_.count(c) && Valid(c, a, b, trigger)) Touch(a, b, trigger, c);
+    }
+    begun_.clear();
     KinematicPass();
     for (auto it = pairs_.begin(); it != pairs_.end();) {
         if (it->second.stamp == stamp_) {

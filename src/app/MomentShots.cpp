@@ -80,9 +80,13 @@ const std::vector<Moment>& Moments() {
              return ads && ads->isShowing();
          }},
         {"defeat", 1.1,
-         [](Engine&) { return GameManager::instance && Shown(GameManager::instance->panelGameOver); }},
+         [](Engine&) {
+             return GameManager::instance && Shown(GameManager::instance->panelGameOver);
+         }},
         {"victory", 1.1,
-         [](Engine&) { return GameManager::instance && Shown(GameManager::instance->panelVictory); }},
+         [](Engine&) {
+             return GameManager::instance && Shown(GameManager::instance->panelVictory);
+         }},
     };
     return moments;
 }

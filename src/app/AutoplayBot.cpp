@@ -25,7 +25,7 @@
 namespace {
 // The bot waits this many frames between two presses, as a person would.
 constexpr int kReactionFrames = 12;
-// ...and reads the three skill cards for about a second before picking one.
+// ...and reads the three skill cards, or the revive offer, for about a second before answering.
 constexpr int kReadSkillsFrames = 60;
 // ...and watches an end screen's rewards count up for two seconds before going home.
 constexpr int kWatchEndFrames = 120;
@@ -153,8 +153,12 @@ bool AutoplayBot::AnswerRunScreens() {
         }
         return true;
     }
-    if (auto* revive = e->FindObjectOfType<GUI_Revive>()) {
-        if (revive->currentState == GUI_Revive::State::Reviving) {
+    auto* revive = e->FindObjectOfType<GUI_Revive>();
+    const bool offered = revive && revive->currentState == GUI_Revive::State::Reviving;
+    reviveOfferFrames_ = offered ? reviveOfferFrames_ + 1 : 0;
+    if (revive) {
+        if (offered) {
+            if (reviveOfferFrames_ < kReadSkillsFrames) return true;
             GameDataManager* gdm = GameDataManager::instance;
             bool gems = gdm && gdm->playerData.gems >= revive->gemCost;
             Entity* panel = revive->panelMain.get();

@@ -74,6 +74,11 @@ const std::vector<Moment>& Moments() {
              return InRoom(e) && LiveEnemies(true) > 0 &&
                     AppManager::playerCurrentHealth * 10 <= AppManager::playerCurrentMaxHealth * 4;
          }},
+        {"revive", 0.6,
+         [](Engine& e) {
+             auto* revive = e.FindObjectOfType<GUI_Revive>();
+             return revive && revive->currentState == GUI_Revive::State::Reviving;
+         }},
         {"video", 1.2,
          [](Engine&) {
              auto* ads = dynamic_cast<LocalAdsSdk*>(&Services::ads());

@@ -206,6 +206,12 @@ bool GameApp::Setup(std::string& error) {
     Services::SetStore(std::move(store));
     InstallConfiguredSdks();
 
+    std::vector<std::string> moments;
+    if (!MomentShots::FromSetting(Services::Setting("screenshot", Json::object()), moments, error))
+        return false;
+    if (!moments.empty() && !cl_.screenshot)
+        Log::Warning("screenshot.moments is only for --screenshot PNG in a window; ignored");
+
     EngineOptions opts;
     opts.headless = cl_.headless;
     opts.seed = cl_.seed.value_or(1);
@@ -224,10 +230,6 @@ bool GameApp::Setup(std::string& error) {
         if (!window_) return false;
         auto renderer = RenderSystem::Create(*window_, error);
         if (!renderer) return false;
-        std::vector<std::string> moments;
-        if (!MomentShots::FromSetting(Services::Setting("screenshot", Json::object()), moments,
-                                      error))
-            return false;
         if (cl_.screenshot && !moments.empty()) {
             auto shots = std::make_unique<MomentShots>(std::move(moments), *renderer);
             shots_ = shots.get();

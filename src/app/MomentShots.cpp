@@ -69,6 +69,11 @@ const std::vector<Moment>& Moments() {
              return e.activeSceneName() == "Menu" && battle && battle->activeInHierarchy() &&
                     !(dialog && dialog->isShown());
          }},
+        // A fight in the second world, for its own floor, walls and props.
+        {"secondWorld", 0.5,
+         [](Engine& e) {
+             return InRoom(e) && AppManager::selectedWorldIndex == 1 && LiveEnemies(false) >= 3;
+         }},
         {"bossLowHealth", 0.3,
          [](Engine& e) {
              return InRoom(e) && LiveEnemies(true) > 0 &&

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Pictures of the moments we look the game over by, at the three window sizes we check (phone
 # portrait, small phone, landscape): the tutorial, a level-up, a busy room, the hub, a boss room
-# at low health, the offer to revive, the rewarded video, defeat, victory and a fight in the
-# second world. The bot plays fresh saves with a fixed seed, so the same moments come out every
+# at low health, the offer to revive, the rewarded video, defeat, victory, a fight in the second
+# world and an enemy the moment a shot hits it. The bot plays fresh saves with a fixed seed, so the same moments come out every
 # time; play goes by undrawn between them.
 #   usage: tools/moments.sh [OUTDIR] [SEED]     (default shots/ and seed 1)
 # Writes OUTDIR/<size>-<moment>.png. Look at every picture it writes.
@@ -15,7 +15,7 @@ config=$(mktemp --suffix=.json)
 trap 'rm -f "$config"' EXIT
 cat >"$config" <<JSON
 {"screenshot": {"moments": ["tutorial", "levelUp", "busyRoom", "hub", "bossLowHealth", "revive",
-                            "video", "defeat", "victory", "secondWorld"]}}
+                            "video", "defeat", "victory", "secondWorld", "hit"]}}
 JSON
 status=0
 for size in 540x960 390x844 1280x720; do

@@ -5,9 +5,11 @@
 
 #include "core/AppManager.h"
 #include "enemies/EnemyAI_Basic.h"
+#include "enemies/Enemy_Health.h"
 #include "online/GUI_Revive.h"
 #include "platform/engine/Api.h"
 #include "platform/engine/Services.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/render/Renderer.h"
 #include "platform/sdk/AdsSdk.h"
 #include "run/Cutscene.h"
@@ -43,6 +45,18 @@ int LiveEnemies(bool bossesOnly) {
     return n;
 }
 
+// An enemy in its hit flash (its body tinted), for the hurt pose.
+bool EnemyHit() {
+    if (!LevelManager::instance) return false;
+    for (const Ref<Entity>& enemy : LevelManager::instance->enemiesList) {
+        Entity* e = enemy.get();
+        auto* health = e && !e->isDestroying() ? e->GetComponent<Enemy_Health>() : nullptr;
+        if (health && health->model && health->model->tint.a > 0.5f && health->currentHealth > 0)
+            return true;
+    }
+    return false;
+}
+
 bool Shown(const Ref<Entity>& panel) {
     return panel && panel->activeInHierarchy();
 }
@@ -62,6 +76,8 @@ const std::vector<Moment>& Moments() {
          }},
         {"busyRoom", 0.5, [](Engine& e) { return InRoom(e) && LiveEnemies(false) >= 5; }},
         // The battle page as the hub opens, before the bot goes shopping.
+        {"hit", 0.05,
+         [](Engine& e) { return InRoom(e) && AppManager::isTutorialCleared && EnemyHit(); }},
         {"hub", 0.15,
          [](Engine& e) {
              GUI_MessageManager* dialog = GUI_MessageManager::instance;

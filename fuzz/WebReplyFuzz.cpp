@@ -20,26 +20,22 @@
 namespace {
 
 // Logged in as "self"; every graph query is answered at once with the input.
-class FuzzSocialSdk : public ISocialSdk {
+class FuzzSocialSdk : public LocalSocialSdk {
 public:
+    FuzzSocialSdk() : LocalSocialSdk(Json::object()) {}
     std::string body;
     bool ok = true;
     bool IsInitialized() const override { return true; }
-    void Init(std::function<void()> done) override {
-        if (done) done();
-    }
     bool IsLoggedIn() const override { return true; }
     void LogInWithReadPermissions(const std::vector<std::string>&,
                                   std::function<void(bool)> callback) override {
         if (callback) callback(true);
     }
-    void LogOut() override {}
     std::string CurrentUserId() const override { return "self"; }
     void GraphGet(const std::string&, const SocialParams&,
                   std::function<void(bool, const std::string&)> callback) override {
         if (callback) callback(ok, body);
     }
-    int loginAttempts() const override { return 0; }
 };
 
 struct Game {
@@ -50,7 +46,9 @@ struct Game {
 
     Game() {
         std::string error;
-        Services::SetStore(MakeMemorySettingsStore());
+        std::shared_ptr<ISettingsStore> store = MakeMemorySettingsStore();
+        store->SetString("istutorialcleared", "true");
+        Services::SetStore(store);
         Services::SetSocial(social);
         fuzz::Require(GameApp::LoadConfig(std::nullopt, error), "config", error);
         engine = std::make_unique<Engine>();
@@ -82,9 +80,9 @@ void ProviderReply(uint8_t pick, const std::string& body) {
         case 0:
             if (auto r = ProviderSocialSdk::ReadDeviceCodeReply(body)) {
                 fuzz::Require(!r->deviceCode.empty() && !r->code.userCode.empty(), "a code");
-                fuzz::Require(r->code.expiresInSeconds >= 1 && r->interval >= 1 &&
-                                  r->interval <= 60,
-                              "timings in range");
+                fuzz::Require(
+                    r->code.expiresInSeconds >= 1 && r->interval >= 1 && r->interval <= 60,
+                    "timings in range");
             }
             break;
         case 1: {

@@ -1,0 +1,48 @@
+// Pictures from the web are decoded only when their PNG chunks fit in the bytes that came:
+// a chunk claiming more made the image library allocate what it claimed.
+
+#include <gtest/gtest.h>
+
+#include "platform/net/WebClient.h"
+#include "platform/render/Renderer.h"
+#include "support/TempDir.h"
+
+namespace {
+// Sets the length field of the chunk of type `type`.
+std::string WithChunkLength(std::string png, const char* type, uint32_t length) {
+    size_t at = png.find(type);
+    EXPECT_NE(at, std::string::npos);
+    for (int i = 0; i < 4; ++i)
+        png[at - 4 + i] = static_cast<char>(length >> (24 - 8 * i));
+    return png;
+}
+}  // namespace
+
+TEST(ImageDecodeTest, AChunkClaimingMoreThanTheFileHoldsIsNoPicture) {
+    TempDir dir;
+    std::vector<uint8_t> rgba(4 * 3 * 4, 180);
+    std::string err;
+    ASSERT_TRUE(WritePng(dir / "p.png", rgba, 4, 3, err)) << err;
+    const std::string png = ReadFileBytes(dir / "p.png");
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool fits;
+    } cases[] = {
+        {"as written", png, true},
+        {"a data chunk claiming 2 GiB", WithChunkLength(png, "IDAT", 0x7fffff00u), false},
+        {"a data chunk one byte too long", WithChunkLength(png, "IEND", 1), false},
+        {"cut short after its header chunk", png.substr(0, 33), true},
+        {"not a PNG", "GIF89a and more", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(PngChunksFit(c.bytes), c.fits);
+        if (!c.fits) {
+            EXPECT_EQ(DecodeImage(c.bytes), nullptr);
+        }
+    }
+    auto image = DecodeImage(png);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->rgba, rgba);
+}

@@ -78,6 +78,8 @@ std::shared_ptr<const WebImage> DecodeImage(const std::string& bytes, int maxSid
 // False for PNG bytes with a chunk that claims more bytes than follow it; true otherwise
 // (other formats too).
 bool PngChunksFit(const std::string& bytes);
+// False for JPEG bytes with a Huffman table of more than 256 symbols; true otherwise.
+bool JpegTablesFit(const std::string& bytes);
 
 // The operating system as the service is told it ("Linux 6.1.0-18-amd64 x86_64").
 std::string DeviceOperatingSystem();

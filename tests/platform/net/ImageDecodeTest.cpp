@@ -1,11 +1,14 @@
-// Pictures from the web are decoded only when their PNG chunks fit in the bytes that came:
-// a chunk claiming more made the image library allocate what it claimed.
+// Pictures from the web are decoded only when their PNG chunks fit in the bytes that came (a
+// chunk claiming more made the image library allocate what it claimed) and their JPEG Huffman
+// tables hold at most 256 symbols (more were written past the table's end).
 
 #include <gtest/gtest.h>
 
 #include "platform/net/WebClient.h"
 #include "platform/render/Renderer.h"
 #include "support/TempDir.h"
+
+#include <stb_image_write.h>
 
 namespace {
 // Sets the length field of the chunk of type `type`.
@@ -15,6 +18,16 @@ std::string WithChunkLength(std::string png, const char* type, uint32_t length) 
     for (int i = 0; i < 4; ++i)
         png[at - 4 + i] = static_cast<char>(length >> (24 - 8 * i));
     return png;
+}
+
+std::string Jpeg(const std::vector<uint8_t>& rgba, int w, int h) {
+    std::string out;
+    stbi_write_jpg_to_func(
+        [](void* to, void* data, int size) {
+            static_cast<std::string*>(to)->append(static_cast<const char*>(data), size);
+        },
+        &out, w, h, 4, rgba.data(), 90);
+    return out;
 }
 }  // namespace
 
@@ -45,4 +58,31 @@ TEST(ImageDecodeTest, AChunkClaimingMoreThanTheFileHoldsIsNoPicture) {
     auto image = DecodeImage(png);
     ASSERT_TRUE(image);
     EXPECT_EQ(image->rgba, rgba);
+}
+
+TEST(ImageDecodeTest, AJpegHuffmanTableOfMoreThan256SymbolsIsNoPicture) {
+    std::vector<uint8_t> rgba(8 * 8 * 4, 90);
+    const std::string jpeg = Jpeg(rgba, 8, 8);
+    ASSERT_TRUE(DecodeImage(jpeg));
+    size_t table = jpeg.find("\xFF\xC4");
+    ASSERT_NE(table, std::string::npos);
+    struct Case {
+        const char* what;
+        uint8_t count15, count16;
+        bool fits;
+    } cases[] = {
+        {"256 symbols", 0, 0, true},
+        {"510 symbols", 255, 255, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string bytes = jpeg;
+        // The first table's counts of codes 15 and 16 bits long.
+        bytes[table + 5 + 15] = static_cast<char>(c.count15);
+        bytes[table + 5 + 16] = static_cast<char>(c.count16);
+        EXPECT_EQ(JpegTablesFit(bytes), c.fits);
+        if (!c.fits) {
+            EXPECT_EQ(DecodeImage(bytes), nullptr);
+        }
+    }
 }

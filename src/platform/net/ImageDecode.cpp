@@ -28,8 +28,12 @@ bool PngChunksFit(const std::string& bytes) {
 bool JpegTablesFit(const std::string& bytes) {
     const size_t size = bytes.size();
     auto at = [&](size_t i) { return static_cast<uint8_t>(bytes[i]); };
-    if (size < 2 || at(0) != 0xFF || at(1) != 0xD8) return true;
-    size_t i = 2;
+    // The start marker may follow any number of fill bytes, as every marker may.
+    size_t i = 0;
+    while (i < size && at(i) == 0xFF)
+        ++i;
+    if (i == 0 || i >= size || at(i) != 0xD8) return true;
+    ++i;
     while (i + 1 < size) {
         if (at(i) != 0xFF) {
             ++i;  // entropy-coded data of a scan, up to the next marker
@@ -46,11 +50,11 @@ bool JpegTablesFit(const std::string& bytes) {
         const size_t end = std::min(size, i + 2 + length);
         if (marker == 0xC4) {
             // Each Huffman table: a class/slot byte, 16 code counts, then that many symbols,
-            // of which there are at most 256.
-            for (size_t t = i + 4; t + 17 <= end;) {
+            // of which there are at most 256. The library reads bytes past the end as zeros.
+            for (size_t t = i + 4; t < end;) {
                 size_t symbols = 0;
                 for (size_t k = 1; k <= 16; ++k)
-                    symbols += at(t + k);
+                    symbols += t + k < size ? at(t + k) : 0;
                 if (symbols > 256) return false;
                 t += 17 + symbols;
             }

@@ -66,23 +66,29 @@ TEST(ImageDecodeTest, AJpegHuffmanTableOfMoreThan256SymbolsIsNoPicture) {
     ASSERT_TRUE(DecodeImage(jpeg));
     size_t table = jpeg.find("\xFF\xC4");
     ASSERT_NE(table, std::string::npos);
+    // The first table's counts of codes 15 and 16 bits long.
+    auto withCounts = [&](uint8_t count15, uint8_t count16) {
+        std::string bytes = jpeg;
+        bytes[table + 5 + 15] = static_cast<char>(count15);
+        bytes[table + 5 + 16] = static_cast<char>(count16);
+        return bytes;
+    };
     struct Case {
         const char* what;
-        uint8_t count15, count16;
+        std::string bytes;
         bool fits;
     } cases[] = {
-        {"256 symbols", 0, 0, true},
-        {"510 symbols", 255, 255, false},
+        {"no more codes", withCounts(0, 0), true},
+        {"510 symbols", withCounts(255, 255), false},
+        // As found: the library skips fill bytes before every marker and reads past the end.
+        {"fill before the start, a table cut short",
+         std::string("\xFF\xFF\xD8\xFF\xFF\xC4\xC4\xFF\x00\x00\x00\xFF\xFF\xFF\x32", 15), false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        std::string bytes = jpeg;
-        // The first table's counts of codes 15 and 16 bits long.
-        bytes[table + 5 + 15] = static_cast<char>(c.count15);
-        bytes[table + 5 + 16] = static_cast<char>(c.count16);
-        EXPECT_EQ(JpegTablesFit(bytes), c.fits);
+        EXPECT_EQ(JpegTablesFit(c.bytes), c.fits);
         if (!c.fits) {
-            EXPECT_EQ(DecodeImage(bytes), nullptr);
+            EXPECT_EQ(DecodeImage(c.bytes), nullptr);
         }
     }
 }

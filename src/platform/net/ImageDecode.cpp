@@ -15,10 +15,12 @@ bool PngChunksFit(const std::string& bytes) {
     static const char kSignature[] = "\x89PNG\r\n\x1a\n";
     if (bytes.size() < 8 || std::memcmp(bytes.data(), kSignature, 8) != 0) return true;
     auto byteAt = [&](size_t i) { return static_cast<uint32_t>(static_cast<uint8_t>(bytes[i])); };
-    for (size_t at = 8; at + 12 <= bytes.size();) {
+    // A chunk's check sum may be missing at the end (the library reads past the end as zeros),
+    // but its data must be there.
+    for (size_t at = 8; at + 8 <= bytes.size();) {
         uint32_t length =
             byteAt(at) << 24 | byteAt(at + 1) << 16 | byteAt(at + 2) << 8 | byteAt(at + 3);
-        if (length > bytes.size() - at - 12) return false;
+        if (length > bytes.size() - at - 8) return false;
         if (std::memcmp(bytes.data() + at + 4, "IEND", 4) == 0) return true;
         at += 12 + static_cast<size_t>(length);
     }

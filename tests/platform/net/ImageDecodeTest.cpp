@@ -44,8 +44,16 @@ TEST(ImageDecodeTest, AChunkClaimingMoreThanTheFileHoldsIsNoPicture) {
     } cases[] = {
         {"as written", png, true},
         {"a data chunk claiming 2 GiB", WithChunkLength(png, "IDAT", 0x7fffff00u), false},
-        {"a data chunk one byte too long", WithChunkLength(png, "IEND", 1), false},
+        // The end chunk has only its 4-byte check sum after it.
+        {"a last chunk claiming a byte more than follows", WithChunkLength(png, "IEND", 5), false},
         {"cut short after its header chunk", png.substr(0, 33), true},
+        // As found: the last chunk's length and type are there, its data and check sum not.
+        {"a last data chunk claiming 1.6 GB",
+         png.substr(0, 33) + std::string("\x63\x37\x51\xcf"
+                                         "IDAT"
+                                         "xB",
+                                         10),
+         false},
         {"not a PNG", "GIF89a and more", true},
     };
     for (const auto& c : cases) {

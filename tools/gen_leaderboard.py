@@ -7,6 +7,7 @@ from gen_hub import (BLUE, GOLD, GREEN, GREY, CARD, image, label, node, push_but
                      text, top, write)
 
 ROW = 110
+SHARE = "#8a5cc0"
 WORLDS = [("Grand_Garden", "Grand Garden"), ("Kindled_Kitchen", "Kindled Kitchen")]
 
 
@@ -42,17 +43,21 @@ def page():
     return node("Leaderboard", [stretch(),
                                 {"type": "GUI_Leaderboard", "buttonLogin": "#ButtonLogin",
                                  "panelLeaderboard": "#Panel", "buttonRankFilter": "#ButtonRankFilter",
-                                 "buttonInviteFriend": "#ButtonInviteFriend",
+                                 "buttonInviteFriend": "#ButtonInviteFriend", "buttonShare": "#ButtonShare",
                                  "textRankFilter": "#ButtonRankFilter/Label", "textLogin": "#ButtonLogin/Label",
                                  "worlds": [f"#Panel/{k}/List" for k, _ in WORLDS]}], [
         label("Header", "Fastest clears", top(-20, (1000, 90)), 60, GOLD),
         push_button("ButtonLogin", "Login", rt((0.5, 0.5), (0.5, 0.5), (0.5, 0.5), (0, 0), (700, 150)),
                     "#", "DoLoginFacebook", color=BLUE, size=44),
-        push_button("ButtonRankFilter", "Showing: friends", top(-130, (500, 110), -260),
-                    "#", "DoToggleRankFilter", color=BLUE, size=38),
-        push_button("ButtonInviteFriend", "Invite friends", top(-130, (500, 110), 260),
-                    "#ButtonInviteFriend", "DoInviteFriend", color=GREEN, size=38,
+        # The page's social actions in one row under the header.
+        push_button("ButtonRankFilter", "Showing: friends", top(-130, (330, 110), -340),
+                    "#", "DoToggleRankFilter", color=BLUE, size=32),
+        push_button("ButtonInviteFriend", "Invite friends", top(-130, (330, 110), 0),
+                    "#ButtonInviteFriend", "DoInviteFriend", color=GREEN, size=32,
                     extra=[{"type": "GUI_Facebook_InviteFriend"}]),
+        push_button("ButtonShare", "Share my times", top(-130, (330, 110), 340),
+                    "#ButtonShare", "DoShare", color=SHARE, size=32,
+                    extra=[{"type": "GUI_Facebook_Share", "leaderboard": "#"}]),
         # Hidden until the page knows of a login, so nothing is fetched before one.
         node("Panel", [stretch((0, -270), (0, -135))],
              [world_list(i, k, c) for i, (k, c) in enumerate(WORLDS)], active=False),

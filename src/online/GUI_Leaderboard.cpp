@@ -169,7 +169,7 @@ void GUI_Leaderboard::Initialise() {
 
 void GUI_Leaderboard::Initialise(bool loggedIn) {
     if (buttonLogin) buttonLogin->SetActive(!loggedIn);
-    for (Ref<Entity>* e : {&panelLeaderboard, &buttonRankFilter, &buttonInviteFriend})
+    for (Ref<Entity>* e : {&panelLeaderboard, &buttonRankFilter, &buttonInviteFriend, &buttonShare})
         if (*e) (*e)->SetActive(loggedIn);
     ShowFilterLabel();
     if (textLogin) textLogin->text = "Login " + FacebookManager::DisplayName();
@@ -225,6 +225,7 @@ VC_REGISTER_COMPONENT(GUI_Leaderboard) {
         .Field("panelLeaderboard", &T::panelLeaderboard)
         .Field("buttonRankFilter", &T::buttonRankFilter)
         .Field("buttonInviteFriend", &T::buttonInviteFriend)
+        .Field("buttonShare", &T::buttonShare)
         .Field("textRankFilter", &T::textRankFilter)
         .Field("textLogin", &T::textLogin)
         .Field("worlds", &T::worlds)

@@ -58,6 +58,7 @@ public:
     Ref<Entity> panelLeaderboard;
     Ref<Entity> buttonRankFilter;
     Ref<Entity> buttonInviteFriend;
+    Ref<Entity> buttonShare;   // shown with the invitation button
     Ref<Text> textRankFilter;  // the filter button's label: the list shown
     Ref<Text> textLogin;       // the login button's label, naming the network in use
     std::vector<Ref<GUI_Leaderboard_World>> worlds;

@@ -216,6 +216,53 @@ TEST_F(LeaderboardTest, AnInvitationSentShowsTheNoticeAndOneCancelledShowsNothin
     }
 }
 
+TEST_F(LeaderboardTest, ASharePostsThePlayersTimesAndTheNoticeTellsWhetherItWentOut) {
+    struct Case {
+        const char* answer;
+        int status;
+        const char* header;  // of the notice; none for a cancelled share
+        const char* logged;
+    } cases[] = {{"Share", 200, "Link Shared", "1001_5"},
+                 {"Share", 503, "Share Failed", "ShareLink Error: "},
+                 {"Cancel", 200, nullptr, "ShareLink Error: cancelled"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.answer) + " " + std::to_string(c.status));
+        store = MakeMemorySettingsStore();
+        StartLoggedIn();
+        service->feedStatus = c.status;
+        service->SetScriptReply("getallscoresofuserids.php",
+                                R"({"data":[{"id":8,"time":"70"},{"id":7,"time":"88.5"}]})");
+        ASSERT_TRUE(OpenTab("Ranks"));
+        ASSERT_TRUE(Pump([&] { return Rows("Kindled_Kitchen").size() == 2; }));
+        ASSERT_TRUE(Tap(*engine, Part("ButtonShare")));
+        engine->RunFrames(1);
+        auto* dialog = GUI_MessageManager::instance;
+        ASSERT_TRUE(dialog && dialog->isShown());
+        EXPECT_EQ(dialog->header->text, "Share on Vialcaster ID");
+        ASSERT_TRUE(TapDialogButton(*engine, c.answer));
+        auto* notice = engine->FindObjectOfType<GUI_Menu_UnlockNotice>(true);
+        ASSERT_NE(notice, nullptr);
+        ASSERT_TRUE(Pump([&] { return log->Contains(c.logged); }));
+        engine->RunFrames(1);
+        EXPECT_EQ(notice->isShown(), c.header != nullptr);
+        if (c.header) {
+            EXPECT_EQ(notice->textHeader->text, c.header);
+        }
+        auto sent = service->server.ReceivedAt("/vialcaster/social/me/feed");
+        ASSERT_EQ(sent.size(), c.header ? 1u : 0u);
+        if (!sent.empty()) {
+            std::string host = service->server.host();
+            host.replace(host.find(':'), 1, "%3A");
+            EXPECT_EQ(sent[0].authorization, "Bearer tok-SECRET");
+            EXPECT_EQ(sent[0].body,
+                      "link=https%3A%2F%2F" + host +
+                          "%2Fvialcaster%2F&name=Vialcaster&description=My%20fastest%20clears%20"
+                          "in%20Vialcaster%3A%20Grand%20Garden%2088.5%20s%2C%20Kindled%20Kitchen"
+                          "%2088.5%20s.%20Can%20you%20beat%20them%3F&picture=");
+        }
+    }
+}
+
 TEST_F(LeaderboardTest, APictureShowsInItsRowAndABrokenOrOversizedOneLeavesTheRowAsItWas) {
     service = std::make_unique<FakeService>(cert);
     service->friendsReply = R"({"data":[{"id":"1002","name":"Uma"},{"id":"1003","name":"Vic"},)"

@@ -42,8 +42,8 @@ GLuint UiPictureTextures::Texture(Image& widget) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, pic->width, pic->height, 0, GL_RGBA,
-                 GL_UNSIGNED_BYTE, pic->rgba.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, pic->width, pic->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 pic->rgba.data());
     glGenerateMipmap(GL_TEXTURE_2D);
     entries_.push_back({&widget, widget.pixels, tex});
     ++uploads_;

@@ -32,7 +32,7 @@ private:
     struct Entry {
         Ref<Image> widget;
         std::shared_ptr<const ImagePixels> pixels;  // what was uploaded, kept alive with it
-        GLuint texture = 0;  // 0: refused, and not tried again each frame
+        GLuint texture = 0;                         // 0: refused, and not tried again each frame
     };
     std::vector<Entry> entries_;
     int uploads_ = 0;

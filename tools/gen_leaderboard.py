@@ -49,14 +49,14 @@ def page():
         label("Header", "Fastest clears", top(-20, (1000, 90)), 60, GOLD),
         push_button("ButtonLogin", "Login", rt((0.5, 0.5), (0.5, 0.5), (0.5, 0.5), (0, 0), (700, 150)),
                     "#", "DoLoginFacebook", color=BLUE, size=44),
-        # The page's social actions in one row under the header.
-        push_button("ButtonRankFilter", "Showing: friends", top(-130, (330, 110), -340),
-                    "#", "DoToggleRankFilter", color=BLUE, size=32),
-        push_button("ButtonInviteFriend", "Invite friends", top(-130, (330, 110), 0),
-                    "#ButtonInviteFriend", "DoInviteFriend", color=GREEN, size=32,
+        push_button("ButtonRankFilter", "Showing: friends", top(-130, (500, 110), -260),
+                    "#", "DoToggleRankFilter", color=BLUE, size=40),
+        push_button("ButtonInviteFriend", "Invite friends", top(-130, (500, 110), 260),
+                    "#ButtonInviteFriend", "DoInviteFriend", color=GREEN, size=40,
                     extra=[{"type": "GUI_Facebook_InviteFriend"}]),
-        push_button("ButtonShare", "Share my times", top(-130, (330, 110), 340),
-                    "#ButtonShare", "DoShare", color=SHARE, size=32,
+        # Beside the header: what is shared is these times.
+        push_button("ButtonShare", "Share", top(-15, (220, 100), 405),
+                    "#ButtonShare", "DoShare", color=SHARE, size=40,
                     extra=[{"type": "GUI_Facebook_Share", "leaderboard": "#"}]),
         # Hidden until the page knows of a login, so nothing is fetched before one.
         node("Panel", [stretch((0, -270), (0, -135))],

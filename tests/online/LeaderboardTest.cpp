@@ -203,6 +203,7 @@ TEST_F(LeaderboardTest, AnInvitationSentShowsTheNoticeAndOneCancelledShowsNothin
         }
         EXPECT_EQ(notice->isShown(), c.sent);
         if (c.sent) {
+            EXPECT_FALSE(notice->imageIcon->entity().activeSelf()) << "no blank picture";
             EXPECT_EQ(notice->textHeader->text, "Invite Sent");
             EXPECT_EQ(notice->textBody->text, "Your game invitation has been sent successfully!");
         }

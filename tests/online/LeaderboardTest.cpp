@@ -5,14 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <fstream>
 #include <random>
 
 #include "online/FacebookManager.h"
 #include "platform/net/WebClient.h"
 #include "platform/render/Renderer.h"
+#include "platform/ui/ScreenSpace.h"
 #include "run/GUI_Unlock.h"
 #include "support/OnlineFixture.h"
+#include "support/WindowGame.h"
 
 namespace {
 const char* kScores = "/vialcaster/mobile_api/getallscoresofuserids.php";
@@ -281,6 +284,11 @@ TEST_F(LeaderboardTest, APictureShowsInItsRowAndABrokenOrOversizedOneLeavesTheRo
                             R"({"data":[{"id":7,"time":"1"},{"id":8,"time":"2"},)"
                             R"({"id":9,"time":"3"},{"id":10,"time":"4"}]})");
     StartWithRecord(777, service->server.host(), cert.certFile, "OK");
+    // Drawn in a window too, where the picture that arrived is a texture of its own.
+    std::string noWindow;
+    std::unique_ptr<Window> window = OpenOffscreenWindow(noWindow);
+    RenderSystem* renderer =
+        window ? engine->AddSystem(RenderSystem::Create(*window, noWindow)) : nullptr;
     ASSERT_TRUE(BootOnline());
     ASSERT_TRUE(Pump([] {
         auto* fb = FacebookManager::instance;
@@ -303,6 +311,35 @@ TEST_F(LeaderboardTest, APictureShowsInItsRowAndABrokenOrOversizedOneLeavesTheRo
         EXPECT_EQ(row->icon->pixels, nullptr);
         EXPECT_EQ(row->icon->color, designed);
     }
+    if (!renderer) {
+        engine.reset();
+        unsetenv("SDL_VIDEODRIVER");
+        GTEST_SKIP() << "no offscreen OpenGL window here: " << noWindow;
+    }
+    window->PumpEvents(*engine);
+    engine->RunFrames(2);
+    // One texture for every list's row of Tess; the refused pictures have none.
+    EXPECT_EQ(renderer->stats().pictureTextures, 2);
+    std::vector<uint8_t> rgba;
+    int w = 0, h = 0;
+    ASSERT_TRUE(window->ReadPixels(rgba, w, h));
+    auto centre = [&](const char* name) -> std::array<int, 3> {
+        Vector2 c = ScreenSpace::DrawnRect(RowOf("Grand_Garden", name)->icon->entity())->center();
+        if (c.x < 0 || c.y < 0 || c.x >= float(w) || c.y >= float(h)) {
+            ADD_FAILURE() << name << "'s picture is off the screen";
+            return {};
+        }
+        size_t i = (size_t(h - 1 - int(c.y)) * size_t(w) + size_t(c.x)) * 4;
+        return {rgba[i], rgba[i + 1], rgba[i + 2]};
+    };
+    // Tess's picture is light grey (a little see-through); the designed square is dark blue.
+    for (int channel : centre("Tess"))
+        EXPECT_GT(channel, 150);
+    for (int channel : centre("Uma"))
+        EXPECT_LT(channel, 110);
+    engine.reset();  // its renderer's textures go while the window's GL context is there
+    ScreenSpace::SetSize(ScreenSpace::kReferenceSize);
+    unsetenv("SDL_VIDEODRIVER");
 }
 
 TEST_F(LeaderboardTest, WithoutALoginOnlyTheLoginButtonShowsAndLoggingInFromItBringsTheLists) {

@@ -8,13 +8,15 @@ from gen_hub import (BLUE, GOLD, GREEN, GREY, CARD, image, label, node, push_but
 
 ROW = 110
 SHARE = "#8a5cc0"
+OWN = "#3d4f7a"  # the player's own row
 WORLDS = [("Grand_Garden", "Grand Garden"), ("Kindled_Kitchen", "Kindled Kitchen")]
 
 
 def row_template():
     return node("RankingRow", [stretch(), image(CARD),
                                {"type": "GUI_RankingEntry", "textRanking": "#Rank", "textTime": "#Time",
-                                "textName": "#Name", "imageProfilePhoto": "#Photo", "icon": "#Photo"}], [
+                                "textName": "#Name", "imageProfilePhoto": "#Photo", "icon": "#Photo",
+                                "ownRowColor": OWN}], [
         label("Rank", "", rt((0, 0.5), (0, 0.5), (0, 0.5), (10, 0), (90, 80)), 44, GOLD),
         node("Photo", [rt((0, 0.5), (0, 0.5), (0, 0.5), (110, 0), (90, 90)), image("#3a4360")]),
         label("Name", "", rt((0, 0.5), (1, 0.5), (0, 0.5), (220, 0), (-470, 80)), 40, None, "Left"),

@@ -39,6 +39,8 @@ void GUI_RankingEntry::DoUpdateData(const std::string& time, const std::string& 
     if (textName) textName->text = username;
     FacebookManager* fb = FacebookManager::instance;
     if (!fb || id.empty()) return;
+    if (id == fb->facebook_user_id && ownRowColor.a > 0)
+        if (auto* card = GetComponent<Image>()) card->color = ownRowColor;
     Ref<GUI_RankingEntry> self = this;
     fb->DoGetUserPhoto(id, [self](std::shared_ptr<const ImagePixels> pic) {
         if (self) self->OnGetUserPhoto(std::move(pic));
@@ -206,7 +208,8 @@ VC_REGISTER_COMPONENT(GUI_RankingEntry) {
         .Field("textTime", &T::textTime)
         .Field("textName", &T::textName)
         .Field("imageProfilePhoto", &T::imageProfilePhoto)
-        .Field("icon", &T::icon);
+        .Field("icon", &T::icon)
+        .Field("ownRowColor", &T::ownRowColor);
 }
 
 VC_REGISTER_COMPONENT(GUI_Leaderboard_World) {

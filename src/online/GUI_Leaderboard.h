@@ -19,6 +19,8 @@ public:
     Ref<Image> icon;  // shows the profile picture once it arrives
     float clearTime = 0;
     std::string facebookUserID;
+    // The player's own row stands out in this colour (the row's own image); clear: as designed.
+    Color ownRowColor{0, 0, 0, 0};
 
     void DoUpdateData(const std::string& time, const std::string& username,
                       const std::string& facebookUserID);

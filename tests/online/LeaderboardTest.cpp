@@ -102,6 +102,11 @@ TEST_F(LeaderboardTest, EachWorldRanksByFastestTimeWithTiesInArrivalOrderAndUnkn
     EXPECT_EQ(Rows("Grand_Garden"),
               (std::vector<Row>{{"1", "Tess", "88"}, {"2", "Uma", "95.3"}, {"3", "Vic", "120.5"}}));
     EXPECT_TRUE(log->Contains("targetUserID not found = 42"));
+    auto card = [&](const char* name) {
+        return RowOf("Grand_Garden", name)->GetComponent<Image>()->color;
+    };
+    EXPECT_NE(card("Tess"), card("Uma")) << "the player's own row stands out";
+    EXPECT_EQ(card("Uma"), card("Vic"));
     ASSERT_TRUE(Pump([&] { return Rows("Kindled_Kitchen").size() == 3; }));
     auto sent = service->server.ReceivedAt(kScores);
     ASSERT_EQ(sent.size(), 2u);

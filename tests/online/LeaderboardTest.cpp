@@ -88,7 +88,15 @@ protected:
                 return r;
         return nullptr;
     }
+    void TearDown() override {
+        engine.reset();  // its renderer's textures go while the window's GL context is there
+        window.reset();
+        OnlineFixture::TearDown();
+        ScreenSpace::SetSize(ScreenSpace::kReferenceSize);
+        unsetenv("SDL_VIDEODRIVER");
+    }
     std::unique_ptr<FakeService> service;
+    std::unique_ptr<Window> window;  // for the tests that look at the drawn page
 };
 
 TEST_F(LeaderboardTest, EachWorldRanksByFastestTimeWithTiesInArrivalOrderAndUnknownIdsDropped) {
@@ -289,11 +297,6 @@ TEST_F(LeaderboardTest, APictureShowsInItsRowAndABrokenOrOversizedOneLeavesTheRo
                             R"({"data":[{"id":7,"time":"1"},{"id":8,"time":"2"},)"
                             R"({"id":9,"time":"3"},{"id":10,"time":"4"}]})");
     StartWithRecord(777, service->server.host(), cert.certFile, "OK");
-    // Drawn in a window too, where the picture that arrived is a texture of its own.
-    std::string noWindow;
-    std::unique_ptr<Window> window = OpenOffscreenWindow(noWindow);
-    RenderSystem* renderer =
-        window ? engine->AddSystem(RenderSystem::Create(*window, noWindow)) : nullptr;
     ASSERT_TRUE(BootOnline());
     ASSERT_TRUE(Pump([] {
         auto* fb = FacebookManager::instance;
@@ -316,13 +319,18 @@ TEST_F(LeaderboardTest, APictureShowsInItsRowAndABrokenOrOversizedOneLeavesTheRo
         EXPECT_EQ(row->icon->pixels, nullptr);
         EXPECT_EQ(row->icon->color, designed);
     }
-    if (!renderer) {
-        engine.reset();
-        unsetenv("SDL_VIDEODRIVER");
-        GTEST_SKIP() << "no offscreen OpenGL window here: " << noWindow;
-    }
+
+    // Drawn in a window too, where the picture that arrived is a texture of its own.
+    std::string noWindow;
+    window = OpenOffscreenWindow(noWindow);
+    RenderSystem* renderer =
+        window ? engine->AddSystem(CreateRenderer(*window, noWindow)) : nullptr;
+    if (!renderer) GTEST_SKIP() << "no offscreen OpenGL window here: " << noWindow;
     window->PumpEvents(*engine);
-    engine->RunFrames(2);
+    {
+        [[maybe_unused]] WindowDriverAllocations driver;  // what it compiles for the draws
+        engine->RunFrames(2);
+    }
     // One texture for every list's row of Tess; the refused pictures have none.
     EXPECT_EQ(renderer->stats().pictureTextures, 2);
     std::vector<uint8_t> rgba;
@@ -342,9 +350,6 @@ TEST_F(LeaderboardTest, APictureShowsInItsRowAndABrokenOrOversizedOneLeavesTheRo
         EXPECT_GT(channel, 150);
     for (int channel : centre("Uma"))
         EXPECT_LT(channel, 110);
-    engine.reset();  // its renderer's textures go while the window's GL context is there
-    ScreenSpace::SetSize(ScreenSpace::kReferenceSize);
-    unsetenv("SDL_VIDEODRIVER");
 }
 
 TEST_F(LeaderboardTest, WithoutALoginOnlyTheLoginButtonShowsAndLoggingInFromItBringsTheLists) {

@@ -30,6 +30,13 @@ inline std::unique_ptr<Window> OpenOffscreenWindow(std::string& error) {
     return Window::Open(o, error);
 }
 
+// The renderer in that window; its shaders are compiled by the driver, whose allocations are
+// the driver's.
+inline std::unique_ptr<RenderSystem> CreateRenderer(Window& window, std::string& error) {
+    [[maybe_unused]] WindowDriverAllocations driver;
+    return RenderSystem::Create(window, error);
+}
+
 class WindowGame : public GameFixture {
 protected:
     void SetUp() override {

@@ -35,7 +35,7 @@ protected:
         std::string error;
         window = OpenOffscreenWindow(error);
         if (!window) GTEST_SKIP() << "no offscreen OpenGL window here: " << error;
-        renderer = engine.AddSystem(RenderSystem::Create(*window, error));
+        renderer = engine.AddSystem(CreateRenderer(*window, error));
         ASSERT_NE(renderer, nullptr) << error;
         canvas = engine.CreateEntity("Canvas");
         canvas->AddComponent<Canvas>();
@@ -57,7 +57,11 @@ protected:
     }
     void Frame() {
         window->PumpEvents(engine);
-        engine.Frame(1.0f / 60);
+        {
+            // The driver keeps what it compiles for the draws.
+            [[maybe_unused]] WindowDriverAllocations driver;
+            engine.Frame(1.0f / 60);
+        }
         ASSERT_TRUE(window->ReadPixels(rgba, w, h));
     }
     // The colour at window pixels, y up.

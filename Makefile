@@ -55,7 +55,7 @@ test: deps build
 	@ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 
 asan:
-	@$(MAKE) test PRESET=asan
+	@LSAN_OPTIONS=suppressions=$(CURDIR)/tools/lsan.supp $(MAKE) test PRESET=asan
 
 # Each reader of outside data under libFuzzer for FUZZ_SECONDS; new inputs collect in
 # build/fuzz/corpus, crashes in build/fuzz/artifacts (the run stops at the first).

@@ -20,10 +20,17 @@ void mountScores(httplib::Server& server, Core& core) {
              [&core](const httplib::Request& req, const std::string& body, httplib::Response& res) {
                  noteAccount(core.sessionAccount(bearerOf(req)));
                  Form f = Form::parse(req, body);
-                 auto data = nlohmann::json::array();
-                 for (const Score& s : core.scores(f.get("user_id"), f.get("world_name")))
-                     data.push_back({{"id", s.accountId}, {"time", shortestDecimal(s.fastest)}});
-                 replyJson(res, {{"data", data}});
+                 // Written as text: a json object (a map) per row cost a fifth of
+                 // a millisecond for 500 friends. The time text is digits, '.',
+                 // 'e' and signs, so it needs no escaping.
+                 std::string out = R"({"data":[)";
+                 for (const Score& s : core.scores(f.get("user_id"), f.get("world_name"))) {
+                     if (out.back() != '[') out += ',';
+                     out += R"({"id":)" + std::to_string(s.accountId) + R"(,"time":")" +
+                            shortestDecimal(s.fastest) + "\"}";
+                 }
+                 res.status = 200;
+                 res.set_content(out + "]}", "application/json");
              });
 
     // The everyone list of the rank filter: names come along since the asker

@@ -41,7 +41,7 @@ def animator(key, color, flash, windup, height):
     sink = -height
     return {
         "parameters": {"die": "trigger", "move": "trigger", "idle": "trigger", "attack": "trigger",
-                       "takedamage": "trigger", "ismoving": "bool", "attackindex": "int"},
+                       "takedamage": "trigger", "hit": "trigger", "ismoving": "bool", "attackindex": "int"},
         "clips": {
             "idle": {"length": 1.2, "tracks": [
                 {"property": "position", "keys": [[0, [0, 0, 0]], [0.6, [0, 0.05, 0]], [1.2, [0, 0, 0]]]}]},
@@ -54,8 +54,9 @@ def animator(key, color, flash, windup, height):
                                                [windup, color]]},
                 {"property": "scale", "keys": [[0, [1, 1, 1]], [windup * 0.85, [1.18, 0.86, 1.18]],
                                                [windup, [1, 1, 1]]]}]},
-            "hurt": {"length": 0.22, "tracks": [
-                {"property": "rotation", "keys": [[0, [0, 0, 0]], [0.06, [-16, 0, 0]], [0.22, [0, 0, 0]]]}]},
+            "hurt": {"length": 0.28, "tracks": [
+                {"property": "rotation", "keys": [[0, [0, 0, 0]], [0.05, [-22, 0, 0]], [0.16, [6, 0, 0]],
+                                                  [0.28, [0, 0, 0]]]}]},
             "die": {"length": 0.6, "tracks": [
                 {"path": "Tell", "property": "active", "keys": [[0, False], [0.6, False]]},
                 {"property": "color", "keys": [[0, "#ffffff"], [0.6, "#303030"]]},
@@ -80,11 +81,12 @@ def animator(key, color, flash, windup, height):
              "states": {"none": {}, "windup": {"clip": "windup", "restartOnReenter": True}},
              "transitions": [{"from": "windup", "to": "none", "exitTime": 1}],
              "anyState": [{"to": "windup", "conditions": [{"param": "attack"}]}]},
-            # A hit knocks the figure back a little.
+            # Every hit knocks the figure back a little, also while it walks or winds up.
             {"name": "Hurt", "defaultState": "none",
              "states": {"none": {}, "hurt": {"clip": "hurt", "restartOnReenter": True}},
              "transitions": [{"from": "hurt", "to": "none", "exitTime": 1}],
-             "anyState": [{"to": "hurt", "conditions": [{"param": "takedamage"}]}]},
+             "anyState": [{"to": "hurt", "conditions": [{"param": "takedamage"}]},
+                          {"to": "hurt", "conditions": [{"param": "hit"}]}]},
         ],
     }
 

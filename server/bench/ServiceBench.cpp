@@ -200,7 +200,11 @@ void fillScores(const std::string& backend, const std::string& target) {
         pqxx::work w(c);
         w.exec(text);
         w.commit();
+        // The visibility map lets the lookups skip the table; the checkpoint
+        // writes the load's dirty pages now, not from inside the timed queries
+        // that would evict them.
         pqxx::nontransaction(c).exec("VACUUM ANALYZE scores");
+        pqxx::nontransaction(c).exec("CHECKPOINT");
         return;
     }
     std::snprintf(text, sizeof text, sql,
@@ -242,6 +246,10 @@ void scoresQuery(const std::string& backend, const std::string& pgSocket, int qu
         return ids;
     };
     auto store = openStore(target);
+    // A running service holds its index in memory; the first pass after the
+    // load reads it in and stays out of the figures.
+    for (int q = 0; q < queries / 10; ++q)
+        store->scores(friends(), "Grand_Garden");
     Figures direct;
     auto start = Clock::now();
     for (int q = 0; q < queries; ++q) {

@@ -345,7 +345,7 @@ TEST_P(ServiceTest, ScoresKeepTheFastestAndRankTiesByWhoSetThemFirst) {
     submit(cyd, std::to_string(cyd.userId), "7", "Kindled_Kitchen");
 
     std::string ids = std::to_string(cyd.userId) + ",99999," + std::to_string(ada.userId) + "," +
-                      std::to_string(bob.userId);
+                      std::to_string(bob.userId) + "," + std::to_string(ada.userId);
     auto data = http.post(kApi + "getallscoresofuserids.php",
                           {{"user_id", ids}, {"world_name", "Grand_Garden"}}, ada.session)
                     .json()["data"];

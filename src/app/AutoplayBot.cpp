@@ -25,6 +25,10 @@
 namespace {
 // The bot waits this many frames between two presses, as a person would.
 constexpr int kReactionFrames = 12;
+// ...and reads the three skill cards, or the revive offer, for about a second before answering.
+constexpr int kReadSkillsFrames = 60;
+// ...and watches an end screen's rewards count up for two seconds before going home.
+constexpr int kWatchEndFrames = 120;
 
 // Skills the bot likes best first: more projectiles, then raw damage and speed.
 const char* const kSkillPreference[] = {
@@ -141,15 +145,20 @@ void AutoplayBot::PlayMenu() {
 bool AutoplayBot::AnswerRunScreens() {
     Engine* e = Engine::Current();
     GameManager* gm = GameManager::instance;
+    endScreenFrames_ = gm && gm->isGameEnded() ? endScreenFrames_ + 1 : 0;
     if (gm && gm->isGameEnded()) {
         // Watch the rewards for a moment, then go home.
-        if (framesSinceAction_ > 90) {
+        if (endScreenFrames_ > kWatchEndFrames) {
             if (!Press("Canvas/PanelVictory/ButtonHome")) Press("Canvas/PanelGameOver/ButtonHome");
         }
         return true;
     }
-    if (auto* revive = e->FindObjectOfType<GUI_Revive>()) {
-        if (revive->currentState == GUI_Revive::State::Reviving) {
+    auto* revive = e->FindObjectOfType<GUI_Revive>();
+    const bool offered = revive && revive->currentState == GUI_Revive::State::Reviving;
+    reviveOfferFrames_ = offered ? reviveOfferFrames_ + 1 : 0;
+    if (revive) {
+        if (offered) {
+            if (reviveOfferFrames_ < kReadSkillsFrames) return true;
             GameDataManager* gdm = GameDataManager::instance;
             bool gems = gdm && gdm->playerData.gems >= revive->gemCost;
             Entity* panel = revive->panelMain.get();
@@ -164,8 +173,11 @@ bool AutoplayBot::AnswerRunScreens() {
         }
         if (revive->currentState != GUI_Revive::State::Playing) return true;
     }
-    if (auto* choice = e->FindObjectOfType<GUI_LevelUpSkills>()) {
+    auto* choice = e->FindObjectOfType<GUI_LevelUpSkills>();
+    skillsOpenFrames_ = choice && choice->isOpen() ? skillsOpenFrames_ + 1 : 0;
+    if (choice) {
         if (choice->isOpen()) {
+            if (skillsOpenFrames_ < kReadSkillsFrames) return true;
             int best = -1, bestRank = 1 << 30;
             for (int i = 0; i < 3; ++i) {
                 auto& s = choice->skills[i];

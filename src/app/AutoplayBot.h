@@ -64,6 +64,9 @@ private:
     bool runReported_ = false;
     size_t skillsSeen_ = 0;  // of the hero's gained skills, already named in the log
     int framesSinceAction_ = 0;
+    int skillsOpenFrames_ = 0;   // how long the level-up choice has been in front of the bot
+    int endScreenFrames_ = 0;    // ...and the run's end screen
+    int reviveOfferFrames_ = 0;  // ...and the offer to revive
     Vector3 lastPosition_;
     float stuckSeconds_ = 0;
     Vector3 detour_;

@@ -12,6 +12,7 @@
 #include "app/AutoplayBot.h"
 #include "app/DataDir.h"
 #include "app/HeadlessAnswerer.h"
+#include "app/MomentShots.h"
 #include "app/StoreCommand.h"
 #include "core/GameLoaderManager.h"
 #include "platform/audio/Audio.h"
@@ -205,6 +206,12 @@ bool GameApp::Setup(std::string& error) {
     Services::SetStore(std::move(store));
     InstallConfiguredSdks();
 
+    std::vector<std::string> moments;
+    if (!MomentShots::FromSetting(Services::Setting("screenshot", Json::object()), moments, error))
+        return false;
+    if (!moments.empty() && !cl_.screenshot)
+        Log::Warning("screenshot.moments is only for --screenshot PNG in a window; ignored");
+
     EngineOptions opts;
     opts.headless = cl_.headless;
     opts.seed = cl_.seed.value_or(1);
@@ -223,6 +230,11 @@ bool GameApp::Setup(std::string& error) {
         if (!window_) return false;
         auto renderer = RenderSystem::Create(*window_, error);
         if (!renderer) return false;
+        if (cl_.screenshot && !moments.empty()) {
+            auto shots = std::make_unique<MomentShots>(std::move(moments), *renderer);
+            shots_ = shots.get();
+            engine_->AddSystem(std::move(shots));
+        }
         engine_->AddSystem(std::move(renderer));
         Log::Info("window opened: " + std::to_string(window_->width()) + "x" +
                   std::to_string(window_->height()) + ", " + window_->rendererName());
@@ -311,6 +323,18 @@ int GameApp::RunHeadless() {
     return 0;
 }
 
+bool GameApp::WriteFrame(const std::string& path) {
+    std::vector<uint8_t> rgba;
+    int w = 0, h = 0;
+    std::string error;
+    if (!window_->ReadPixels(rgba, w, h) || !WritePng(path, rgba, w, h, error)) {
+        std::fprintf(stderr, "vialcaster: %s\n",
+                     error.empty() ? "cannot read the frame back from OpenGL" : error.c_str());
+        return false;
+    }
+    return true;
+}
+
 int GameApp::RunWindowed() {
     Engine& e = *engine_;
     OpenFirstScene();
@@ -329,19 +353,25 @@ int GameApp::RunWindowed() {
         float dt = shot ? e.options().headlessFrameTime
                         : float(std::clamp(window_->lastFrameSeconds(), 0.0, 0.25));
         e.Frame(dt > 0 ? dt : e.options().headlessFrameTime);
-        if (shot && ++frames >= cl_.frames.value_or(1)) {
-            std::vector<uint8_t> rgba;
-            int w = 0, h = 0;
-            std::string error;
-            if (!window_->ReadPixels(rgba, w, h) || !WritePng(*cl_.screenshot, rgba, w, h, error)) {
-                std::fprintf(
-                    stderr, "vialcaster: %s\n",
-                    error.empty() ? "cannot read the frame back from OpenGL" : error.c_str());
+        if (shots_) {
+            if (std::string moment = shots_->Due(); !moment.empty()) {
+                if (!WriteFrame(MomentShots::PathFor(*cl_.screenshot, moment))) return 1;
+                shots_->Taken();
+                if (shots_->done()) return 0;
+            }
+            if (++frames >= cl_.frames.value_or(1)) {
+                std::string missing;
+                for (const std::string& m : shots_->pending())
+                    missing += (missing.empty() ? "" : ", ") + m;
+                std::fprintf(stderr, "vialcaster: not met in %d frames: %s\n", frames,
+                             missing.c_str());
                 return 1;
             }
-            return 0;
+        } else if (shot && ++frames >= cl_.frames.value_or(1)) {
+            return WriteFrame(*cl_.screenshot) ? 0 : 1;
         }
-        window_->Present(e.targetFrameRate > 0 ? e.targetFrameRate : 60);
+        // A screenshot's frames follow each other as fast as they are drawn.
+        window_->Present(shot ? 0 : e.targetFrameRate > 0 ? e.targetFrameRate : 60);
     }
     return 0;
 }

@@ -9,6 +9,8 @@
 #include "platform/engine/Engine.h"
 #include "platform/render/Renderer.h"
 
+class MomentShots;
+
 class GameApp {
 public:
     explicit GameApp(const CommandLine& cl) : cl_(cl) {}
@@ -35,9 +37,11 @@ private:
     int RunWindowed();
     int RunStore();
     void OpenFirstScene();
+    bool WriteFrame(const std::string& path);  // the frame just drawn, as a PNG
     CommandLine cl_;
     std::unique_ptr<DataDirLock> lock_;  // released last, after the store has closed
     std::unique_ptr<Window> window_;     // outlives the engine, whose renderer draws into it
     std::unique_ptr<Engine> engine_;
     std::shared_ptr<ILogSink> logFile_;  // vialcaster.log in the data directory
+    MomentShots* shots_ = nullptr;       // owned by the engine; only for named moments
 };

@@ -49,6 +49,8 @@ void Enemy_Health::DoTakeDamage(int damageTaken, Element targetElement, bool isC
     Initialise();
     auto* ai = GetComponent<EnemyAI_Basic>();
     if (ai && ai->currentState == EnemyState::Idle && animator) animator->SetTrigger("takedamage");
+    // The knock-back pose shows every hit, whatever the enemy is doing.
+    if (animator && animator->HasParameter("hit")) animator->SetTrigger("hit");
     if (!guiDamageTextTemplate.empty() && showDamageNumber) {
         if (Entity* number = Instantiate(guiDamageTextTemplate))
             showDamageNumber(*number, transform().position(), guiHealthYOffset, damageTaken,

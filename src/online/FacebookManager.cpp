@@ -1,6 +1,7 @@
 #include "online/FacebookManager.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "core/AppManager.h"
 #include "core/GameDataManager.h"
@@ -34,6 +35,16 @@ std::string DeviceCodeHeader() {
     return FacebookManager::DisplayName() + " sign-in";
 }
 }  // namespace
+
+int FacebookManager::AccountId(const Json& v) {
+    if (!v.is_number_integer()) return 0;
+    if (v.is_number_unsigned())
+        return v.get<unsigned long long>() <= static_cast<unsigned long long>(INT_MAX)
+                   ? static_cast<int>(v.get<unsigned long long>())
+                   : 0;
+    long long id = v.get<long long>();
+    return id > 0 && id <= INT_MAX ? static_cast<int>(id) : 0;
+}
 
 std::string FacebookManager::DisplayName() {
     Json n = Services::Setting("social.displayName", "Vialcaster ID");
@@ -176,17 +187,17 @@ void FacebookManager::DoGetSelfProfile() {
 void FacebookManager::OnLogin(const std::string& rawJSON) {
     Json j = Json::parse(rawJSON, nullptr, false);
     // A reply that is no account would later offer an empty record as "online" data.
-    if (!j.is_object() || !j.contains("user_id") || !j["user_id"].is_number_integer() ||
-        j["user_id"].get<long long>() <= 0) {
+    if (!j.is_object() || AccountId(j.value("user_id", Json())) <= 0) {
         Log::Warning(entity().name +
                      " the login reply carries no account; keeping the local record");
         Finish(false);
         return;
     }
-    user_id = j["user_id"].get<int>();
+    user_id = AccountId(j["user_id"]);
     Analytics::SetCustomId(std::to_string(user_id));
     Analytics::Initialize();
-    bool sameDevice = j.value("same_device", false);
+    auto same = j.find("same_device");
+    bool sameDevice = same != j.end() && same->is_boolean() && same->get<bool>();
     std::string saveData = Member(j, "save_data");
     Log::Info(std::string("sameDevice = ") + (sameDevice ? "True" : "False"));
     webLoginArrived_ = true;
@@ -279,18 +290,21 @@ void FacebookManager::DoUpdateFriendsUserIDs() {
         ids.push_back(f.facebook_user_id);
     Ref<FacebookManager> self = this;
     api->DoGetUserIDsFromFacebookIDs(ids, [self](const std::string& raw) {
-        if (!self) return;
-        Json j = ParseObject(raw);
-        if (!j.contains("user_ids") || !j["user_ids"].is_array()) return;
-        const Json& a = j["user_ids"];
-        for (size_t i = 0; i < a.size() && i < self->friends.size(); ++i)
-            if (a[i].is_number_integer()) self->friends[i].user_id = a[i].get<int>();
-        self->friendIdsKnown_ = true;
-        auto waiting = std::move(self->afterFriendIds_);
-        self->afterFriendIds_.clear();
-        for (auto& fn : waiting)
-            fn();
+        if (self) self->OnGetFriendsUserIDs(raw);
     });
+}
+
+void FacebookManager::OnGetFriendsUserIDs(const std::string& raw) {
+    Json j = ParseObject(raw);
+    if (!j.contains("user_ids") || !j["user_ids"].is_array()) return;
+    const Json& a = j["user_ids"];
+    for (size_t i = 0; i < a.size() && i < friends.size(); ++i)
+        if (int id = AccountId(a[i]); id > 0) friends[i].user_id = id;
+    friendIdsKnown_ = true;
+    auto waiting = std::move(afterFriendIds_);
+    afterFriendIds_.clear();
+    for (auto& fn : waiting)
+        fn();
 }
 
 void FacebookManager::DoGetAllScores(const std::string& targetWorldName, TextCallback callback) {
@@ -324,21 +338,26 @@ void FacebookManager::DoGetUserPhoto(const std::string& targetUserFacebookID) {
 
 void FacebookManager::DoGetUserPhoto(const std::string& targetUserFacebookID,
                                      PhotoCallback callback) {
-    Services::social().GraphGet(
-        targetUserFacebookID + "/picture", {}, [callback](bool ok, const std::string& body) {
-            std::shared_ptr<const WebImage> img;
-            if (ok && body.size() <= kMaxPhotoBytes) img = DecodeImage(body, kMaxPhotoSide);
-            Log::Info("OnGetUserPhoto = " +
-                      (img ? std::to_string(img->width) + "x" + std::to_string(img->height)
-                           : std::string(ok ? "not a picture within the limits" : "error")));
-            if (!callback) return;
-            if (!img) return callback(nullptr);
-            auto px = std::make_shared<ImagePixels>();
-            px->width = img->width;
-            px->height = img->height;
-            px->rgba = img->rgba;
-            callback(px);
-        });
+    Services::social().GraphGet(targetUserFacebookID + "/picture", {},
+                                [callback](bool ok, const std::string& body) {
+                                    auto px = PictureFromReply(ok, body);
+                                    if (callback) callback(std::move(px));
+                                });
+}
+
+std::shared_ptr<const ImagePixels> FacebookManager::PictureFromReply(bool ok,
+                                                                     const std::string& body) {
+    std::shared_ptr<const WebImage> img;
+    if (ok && body.size() <= kMaxPhotoBytes) img = DecodeImage(body, kMaxPhotoSide);
+    Log::Info("OnGetUserPhoto = " +
+              (img ? std::to_string(img->width) + "x" + std::to_string(img->height)
+                   : std::string(ok ? "not a picture within the limits" : "error")));
+    if (!img) return nullptr;
+    auto px = std::make_shared<ImagePixels>();
+    px->width = img->width;
+    px->height = img->height;
+    px->rgba = img->rgba;
+    return px;
 }
 
 void FacebookManager::DoInviteFriend(std::function<void(bool)> callback) {

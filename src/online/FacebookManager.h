@@ -41,6 +41,8 @@ public:
 
     // The name of the social network in use, as the player reads it.
     static std::string DisplayName();
+    // A service account id from a reply, or 0 when it is none (another type, or beyond an int).
+    static int AccountId(const Json& value);
     static constexpr const char* kMultipleDataHeader = "Multiple data found";
 
     void Awake() override;
@@ -67,6 +69,7 @@ public:
     static constexpr size_t kMaxPhotoBytes = 256u << 10;
     static constexpr int kMaxPhotoSide = 1024;
     void DoGetUserPhoto(const std::string& targetUserFacebookID, PhotoCallback callback);
+    static std::shared_ptr<const ImagePixels> PictureFromReply(bool ok, const std::string& body);
     // Asks the player to confirm (the network's request dialog), then sends the invitation.
     void DoInviteFriend(std::function<void(bool)> callback);
     static constexpr const char* kInviteMessage =
@@ -82,6 +85,8 @@ public:
     // What a share links to: the setting "social.shareUrl", else the service's address.
     static std::string ShareLinkAddress();
     void OnLogin(const std::string& rawJSON);
+    // The service's reply with the friends' account ids, in the order of `friends`.
+    void OnGetFriendsUserIDs(const std::string& rawJSON);
     void UseOnlineData();
     void ContinueGame();
 

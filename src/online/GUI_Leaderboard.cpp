@@ -86,14 +86,15 @@ void GUI_Leaderboard_World::OnGetAllScores(const std::string& rawJSON) {
     FacebookManager* fb = FacebookManager::instance;
     if (data)
         for (const Json& e : *data) {
-            if (!e.is_object() || !e.contains("id") || !e["id"].is_number_integer()) continue;
+            int account = e.is_object() ? FacebookManager::AccountId(e.value("id", Json())) : 0;
+            if (account <= 0) continue;
             std::string name, socialId;
             if (everyone) {
                 // Everyone's list names each account itself.
                 name = TextMember(e, "username");
                 socialId = TextMember(e, "facebook_user_id");
             } else {
-                FacebookFriends* f = fb ? fb->DoGetFriendByUserID(e["id"].get<int>()) : nullptr;
+                FacebookFriends* f = fb ? fb->DoGetFriendByUserID(account) : nullptr;
                 if (!f) continue;
                 name = f->username;
                 socialId = f->facebook_user_id;

@@ -76,6 +76,9 @@ int Player_Health::ApplyCollsionDamageReduction(int originalDamage) {
 }
 
 void Player_Health::TakeFlatDamage(int damageTaken) {
+    // A hero already down takes no more hits: a shot still flying or a body still touching
+    // would flash the end screen red and start the death again.
+    if (currentHealth <= 0) return;
     int health = std::max(currentHealth - damageTaken, 0);
     currentHealth = health;
     AppManager::playerCurrentHealth = health;

@@ -22,6 +22,12 @@ void FlashManager::DoActivate(Color colour, float fadeDuration) {
     isLerping = true;
 }
 
+void FlashManager::DoClear() {
+    isLerping = false;
+    lerp = 1;
+    if (image) image->color.a = 0;
+}
+
 void FlashManager::Update() {
     if (!isLerping) return;
     // A zero duration is over at once rather than dividing by zero.

@@ -19,4 +19,6 @@ public:
 
     void DoActivate();  // white, 0.1 s
     void DoActivate(Color colour, float fadeDuration = 0.1f);
+    // Ends a flash at once: a flash held by a pause must not stay over a screen that ends play.
+    void DoClear();
 };

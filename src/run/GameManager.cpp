@@ -9,6 +9,7 @@
 #include "platform/audio/Audio.h"
 #include "platform/engine/Services.h"
 #include "player/Player_Health.h"
+#include "presentation/FlashManager.h"
 #include "presentation/SoundManager.h"
 #include "run/LevelManager.h"
 #include "run/SaveRunData.h"
@@ -94,6 +95,8 @@ void EndRun(Ref<Entity> panel, const char* music) {
     AppManager::playerBonusAttackDamage = 0;
     AppManager::playerBonusMaxHealth = 0;
     if (panel) panel->SetActive(true);
+    // The hit that ended the run flashed as play paused; the end screen is seen clear.
+    if (FlashManager::instance) FlashManager::instance->DoClear();
     if (SoundManager::instance) SoundManager::instance->DoPlayBGM(music, false);
     if (GameDataManager::instance) GameDataManager::instance->DoSavePlayerLootFromRun();
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/anim/Animator.h"
 #include "platform/fx/Effects.h"
 #include "platform/render/MeshRenderer.h"
 #include "support/SpellsFixture.h"
@@ -120,6 +121,37 @@ TEST_F(EnemyHealthTest, AnInvincibleEnemyShowsEveryHitButKeepsItsHealth) {
     EXPECT_EQ(model->tint, Color::clear());
     EXPECT_EQ(vibrations(), (std::vector<int>{200, 15}));
     EXPECT_EQ(h->currentHealth, 100);
+}
+
+// Every kind shows a hit as a knock-back pose and a red body while it walks as well as while it
+// stands, with no wind-up tell lit, and has a death of its own.
+TEST_F(EnemyHealthTest, EveryKindShowsAHitApartFromItsTellAndHasADeath) {
+    for (const char* kind : {"walker", "beetsaber", "ranged", "creeper", "pollenator", "boss_buddy",
+                             "boss_desserter", "boss_gardener", "boss_headchef"}) {
+        SCOPED_TRACE(kind);
+        Enemy_Health* h = Spawn(EnemyAI_Basic::EnemyType::Minion, 1000);
+        Entity* model = h->model.get() ? &h->model->entity() : nullptr;
+        ASSERT_NE(model, nullptr);
+        auto* animator = model->AddComponent<Animator>();
+        animator->controller = AnimatorRef{std::string("animators/enemy_") + kind};
+        engine.RunFrames(1);
+        ASSERT_TRUE(animator->isReady());
+        h->GetComponent<EnemyAI_Basic>()->currentState = EnemyState::Moving;
+        h->DoTakeDamage(10, Element::Fire, false);
+        engine.RunFrames(2);
+        EXPECT_EQ(h->model->tint, Color::red());
+        bool hurt = false, tell = false;
+        for (int layer = 0; layer < animator->layerCount(); ++layer) {
+            hurt |= animator->GetCurrentAnimatorStateInfo(layer).IsName("hurt");
+            tell |= animator->GetCurrentAnimatorStateInfo(layer).IsName("windup");
+        }
+        EXPECT_TRUE(hurt);
+        EXPECT_FALSE(tell);
+        animator->Play("die");
+        EXPECT_TRUE(animator->GetCurrentAnimatorStateInfo(0).IsName("die"));
+        engine.Destroy(&h->entity());
+        engine.RunFrames(1);
+    }
 }
 
 TEST_F(EnemyHealthTest, AnInstantKillLeavesZeroAndAShortPulse) {

@@ -10,6 +10,7 @@
 #include "core/AppManager.h"
 #include "online/APIManager.h"
 #include "platform/fx/Effects.h"
+#include "platform/net/WebClient.h"
 #include "run/GameManager.h"
 #include "support/OnlineFixture.h"
 #include "ui/GUI_MessageManager.h"
@@ -182,7 +183,9 @@ TEST_F(FacebookManagerTest, SavesUploadVictoriesSendTheirTimeAndEventsNeedALogin
     EXPECT_EQ(appEvents.back().value,
               static_cast<float>(GameDataManager::instance->playerData.accountLevel));
 
-    // Logged out, nothing goes online and no app event is sent.
+    // Logged out, nothing goes online and no app event is sent. The victory's own upload may
+    // still be on its way; it is counted first.
+    ASSERT_TRUE(Pump([] { return WebClient::Current()->inFlight() == 0; }));
     size_t events = appEvents.size();
     size_t requests = service->server.received().size();
     fb()->DoLogout();

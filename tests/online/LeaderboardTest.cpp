@@ -149,6 +149,8 @@ TEST_F(LeaderboardTest, AnEmptyListIsFetchedAgainOnTheNextOpeningAndAFullOneIsKe
     } replies[] = {{R"({"data":[]})", 0},
                    {R"({"data":[{"id":42,"time":"3"}]})", 0},
                    {R"({"data":"nonsense"})", 0},
+                   // 2^32 + 8 read as an int would be friend 8.
+                   {R"({"data":[{"id":4294967304,"time":"3"}]})", 0},
                    {R"({"data":[{"id":8,"time":"61"}]})", 1}};
     size_t opened = 0;
     for (const auto& c : replies) {

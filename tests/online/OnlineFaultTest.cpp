@@ -46,6 +46,15 @@ TEST_F(OnlineFaultTest, AFailingServiceLeavesTheLocalRecordAndNeverHoldsAFrame) 
          false, false, "the login reply carries no account"},
         {"the service shows a certificate nobody vouches for", nullptr, true, false,
          "social login did not finish", false},
+        {"the login names an account beyond the ids there are",
+         [](FakeService& s) {
+             // 2^32 + 5 read as an int would be account 5, somebody else's.
+             s.onLogin = [](const httplib::Request&, httplib::Response& res) {
+                 res.set_content(R"({"user_id":4294967301,"same_device":true})",
+                                 "application/json");
+             };
+         },
+         false, false, "the login reply carries no account"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -75,6 +84,21 @@ TEST_F(OnlineFaultTest, AFailingServiceLeavesTheLocalRecordAndNeverHoldsAFrame) 
         engine.reset();
         Services::Reset();
     }
+}
+
+TEST_F(OnlineFaultTest, LoginReplyMembersOfOtherTypesAreReadAsMissing) {
+    FakeService service(cert);
+    service.onLogin = [](const httplib::Request&, httplib::Response& res) {
+        res.set_content(R"({"user_id":5,"same_device":"yes","save_data":{"goldCoins":1}})",
+                        "application/json");
+    };
+    StartWithRecord(777, service.server.host(), cert.certFile, "OK");
+    ASSERT_TRUE(BootOnline());
+    ASSERT_TRUE(PumpUntil(
+        *engine, [] { return FacebookManager::instance->isLoggedIn(); }, 8));
+    EXPECT_EQ(FacebookManager::instance->user_id, 5);
+    EXPECT_EQ(GameDataManager::instance->playerData.goldCoins, 777);
+    EXPECT_EQ(StoredGold(), 777);
 }
 
 TEST_F(OnlineFaultTest, AFailedRequestNeverReachesItsCallback) {

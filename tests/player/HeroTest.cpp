@@ -2,6 +2,7 @@
 
 #include "platform/fx/Effects.h"
 #include "player/Player_Movement.h"
+#include "presentation/FlashManager.h"
 #include "support/RunFixture.h"
 
 namespace {
@@ -82,9 +83,14 @@ TEST_F(HeroTest, DeathStopsTheHeroAndReviveProtectsItForASecond) {
     EXPECT_FALSE(Hero()->GetComponent<CharacterController>()->enabled());
     ASSERT_FALSE(effects->records().slowMotion.empty());
     EXPECT_FLOAT_EQ(effects->records().slowMotion.back().timeScale, 0.3f);
-    engine->RunFrames(1);
-    hero->DoTakeFlatDamage(50);  // ignored: already at 0
+    const size_t slowed = effects->records().slowMotion.size();
+    engine->RunFrames(40);  // the death's flash has faded
+    ASSERT_NE(FlashManager::instance, nullptr);
+    ASSERT_FALSE(FlashManager::instance->isLerping);
+    hero->DoTakeFlatDamage(50);  // ignored: already at 0, so no flash and no second death
     EXPECT_EQ(Health(), 0);
+    EXPECT_FALSE(FlashManager::instance->isLerping);
+    EXPECT_EQ(effects->records().slowMotion.size(), slowed);
     hero->DoRevive();
     EXPECT_EQ(Health(), 500);
     EXPECT_TRUE(move->enabled());

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "player/Player_LevelSkills.h"
+#include "presentation/FlashManager.h"
 #include "support/RunFixture.h"
 #include "ui/GUI_DamageText.h"
 #include "ui/GUI_GameEnd.h"
@@ -248,6 +249,30 @@ TEST_F(RunScreensTest, VictoryWithoutLootShowsOnlyTheGoldLine) {
     auto* line = Panel("PanelVictory/Rewards")->GetComponentsInChildren<GUI_LootIcon>().back();
     EXPECT_EQ(line->textQuantity->text, "x0");
     EXPECT_EQ(Panel("PanelVictory")->GetComponentInChildren<GUI_DefeatProgress>(), nullptr);
+}
+
+// The hit that ends a run flashes while play pauses, and a paused flash holds its colour; the
+// end screen that follows is seen clear of it.
+TEST_F(RunScreensTest, AFlashHeldByThePauseIsGoneUnderEitherEndScreen) {
+    for (bool victory : {false, true}) {
+        SCOPED_TRACE(victory ? "victory" : "defeat");
+        EnterRoom(0);
+        engine->RunFrames(1);
+        ASSERT_NE(FlashManager::instance, nullptr);
+        Time::SetTimeScale(0);
+        FlashManager::instance->DoActivate(Color::red(), 0.1f);
+        engine->RunFrames(10);
+        Image* overlay = FlashManager::instance->image.get();
+        ASSERT_NE(overlay, nullptr);
+        EXPECT_GT(overlay->color.a, 0.9f);
+        if (victory)
+            GameManager::instance->DoShowVictory();
+        else
+            GameManager::instance->DoShowGameOver();
+        engine->RunFrames(2);
+        EXPECT_EQ(overlay->color.a, 0);
+        Time::SetTimeScale(1);
+    }
 }
 
 // The HUD labels follow the run: the room's number, the gold earned so far and the gems.

@@ -252,6 +252,10 @@ void Animator::SetTrigger(const std::string& name) {
     if (i >= 0) rt_->params[i] = 1;
 }
 
+bool Animator::HasParameter(const std::string& name) {
+    return EnsureReady(true) && rt_->ctl->FindParam(name) >= 0;
+}
+
 void Animator::ResetTrigger(const std::string& name) {
     int i = ParamIndex(name, static_cast<int>(anim::ParamKind::Trigger), "trigger");
     if (i >= 0) rt_->params[i] = 0;

@@ -235,6 +235,8 @@ public:
 
     // Unknown names, and a parameter of another kind, log a warning (once per name).
     void SetTrigger(const std::string& name);
+    // For optional parameters: whether the controller has one of this name (no warning).
+    bool HasParameter(const std::string& name);
     void ResetTrigger(const std::string& name);
     void SetBool(const std::string& name, bool value);
     bool GetBool(const std::string& name);

@@ -50,7 +50,7 @@ struct Body {
 // all of them.
 class Neighbours {
 public:
-    Neighbours(const std::vector<Vector3>& at, float cell) : at_(at) {
+    Neighbours(const std::vector<Vector3>& at, float cell) {
         const size_t n = at.size();
         if (n == 0) return;
         float x0 = std::numeric_limits<float>::max(), z0 = x0;
@@ -106,7 +106,6 @@ private:
         return v >= static_cast<float>(n - 1) ? n - 1 : static_cast<int>(v);
     }
 
-    const std::vector<Vector3>& at_;
     float cell_ = 1, x0_ = 0, z0_ = 0;
     int nx_ = 1, nz_ = 1;
     std::vector<uint32_t> start_, members_;

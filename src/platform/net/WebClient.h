@@ -75,6 +75,11 @@ private:
 // PNG or JPEG bytes to RGBA; null when they are neither, or wider or taller than `maxSide`
 // (checked from the header before anything is unpacked, so a small file cannot claim gigabytes).
 std::shared_ptr<const WebImage> DecodeImage(const std::string& bytes, int maxSide = 4096);
+// False for PNG bytes with a chunk that claims more bytes than follow it; true otherwise
+// (other formats too).
+bool PngChunksFit(const std::string& bytes);
+// False for JPEG bytes with a Huffman table of more than 256 symbols; true otherwise.
+bool JpegTablesFit(const std::string& bytes);
 
 // The operating system as the service is told it ("Linux 6.1.0-18-amd64 x86_64").
 std::string DeviceOperatingSystem();

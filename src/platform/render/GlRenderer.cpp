@@ -158,7 +158,7 @@ void main() {
 
 // Shapes: 0 rounded rectangle (z: corner radius), 1 text glyph (z: outline width in distance
 // units), 2 ring (z: thickness), 3 diamond, 4 edge vignette (z: its depth over the half size),
-// 5 a picture's texture in a rounded rectangle (z: corner radius).
+// 5 triangle pointing up, 6 a picture's texture in a rounded rectangle (z: corner radius).
 // Everything is antialiased over one pixel. The clip rectangle (window pixels: left, bottom, right,
 // top) is a scroll list's edges.
 const char* kUiFs = R"(#version 330 core
@@ -197,6 +197,14 @@ void main() {
         float a = 1.0 - clamp(d, 0.0, 1.0);
         oColor = vec4(vColor.rgb, vColor.a * a * a);
         return;
+    } else if (mode == 5) {
+        // Apex at the top middle, base along the bottom.
+        vec2 q = vec2(halfSize.x, 2.0 * halfSize.y);
+        vec2 p = vec2(abs(vLocal.x), halfSize.y - vLocal.y);
+        vec2 a = p - q * clamp(dot(p, q) / dot(q, q), 0.0, 1.0);
+        vec2 b = p - q * vec2(clamp(p.x / q.x, 0.0, 1.0), 1.0);
+        vec2 d = min(vec2(dot(a, a), -(p.x * q.y - p.y * q.x)), vec2(dot(b, b), -(p.y - q.y)));
+        dist = -sqrt(d.x) * sign(d.y);
     } else if (mode == 3) {
         vec2 q = abs(vLocal) / halfSize;
         dist = (q.x + q.y - 1.0) * min(halfSize.x, halfSize.y) * 0.7071;
@@ -205,7 +213,7 @@ void main() {
         vec2 q = abs(vLocal) - halfSize + vec2(r);
         dist = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
     }
-    vec4 c = mode == 5 ? texture(uAtlas, vUv) * vColor : vColor;
+    vec4 c = mode == 6 ? texture(uAtlas, vUv) * vColor : vColor;
     oColor = vec4(c.rgb, c.a * clamp(0.5 - dist, 0.0, 1.0));
 }
 )";
@@ -424,7 +432,8 @@ struct RenderSystem::Impl {
     void DrawUi(int width, int height);
 
     // ---- building the UI's vertices ----
-    void Shape(const Rect& px, Color c, int mode, float param);
+    // `turn`: radians anticlockwise about the rectangle's centre.
+    void Shape(const Rect& px, Color c, int mode, float param, float turn = 0);
     void PushUi(std::initializer_list<UiVertex> vs);  // with the current clip
     float uiClip[4] = {-1e9f, -1e9f, 1e9f, 1e9f};
     void Label(const std::string& text, bool bold, ::Text::Align align, const Rect& px,
@@ -769,15 +778,28 @@ void RenderSystem::Impl::PushUi(std::initializer_list<UiVertex> vs) {
     }
 }
 
-void RenderSystem::Impl::Shape(const Rect& px, Color c, int mode, float param) {
+void RenderSystem::Impl::Shape(const Rect& px, Color c, int mode, float param, float turn) {
     if (c.a <= 0.002f || px.width <= 0 || px.height <= 0) return;
     // One pixel of margin so the antialiased edge is not cut off.
     float hx = px.width / 2, hy = px.height / 2, cx = px.x + hx, cy = px.y + hy;
     float ex = hx + 1, ey = hy + 1;
+    const float cs = std::cos(turn), sn = std::sin(turn);
     auto v = [&](float sx, float sy) {
-        return UiVertex{cx + sx * ex, cy + sy * ey, sx * ex,     sy * ey, hx,
-                        hy,           param,        float(mode), 0,       0,
-                        c.r,          c.g,          c.b,         c.a};
+        float lx = sx * ex, ly = sy * ey;
+        return UiVertex{cx + lx * cs - ly * sn,
+                        cy + lx * sn + ly * cs,
+                        lx,
+                        ly,
+                        hx,
+                        hy,
+                        param,
+                        float(mode),
+                        0,
+                        0,
+                        c.r,
+                        c.g,
+                        c.b,
+                        c.a};
     };
     UiVertex a = v(-1, -1), b = v(1, -1), d = v(1, 1), e = v(-1, 1);
     PushUi({a, b, d, a, d, e});
@@ -815,45 +837,37 @@ void RenderSystem::Impl::Icon(const std::string& spriteId, const Rect& px, Color
     }
     float side = std::min(px.width, px.height);
     Rect sq{px.x + (px.width - side) / 2, px.y + (px.height - side) / 2, side, side};
-    auto shape = [&](IconStyle::Shape kind, const Rect& r, Color col) {
+    auto shape = [&](IconStyle::Shape kind, const Rect& r, Color col, float turn, float thickness) {
         float k = std::min(r.width, r.height);
         switch (kind) {
             case IconStyle::Shape::Circle:
-                Shape(r, col, 0, k / 2);
+                Shape(r, col, 0, k / 2, turn);
                 break;
             case IconStyle::Shape::Square:
-                Shape(r, col, 0, 0);
+                Shape(r, col, 0, 0, turn);
                 break;
             case IconStyle::Shape::Diamond:
-                Shape(r, col, 3, 0);
+                Shape(r, col, 3, 0, turn);
+                break;
+            case IconStyle::Shape::Triangle:
+                Shape(r, col, 5, 0, turn);
+                break;
+            case IconStyle::Shape::Ring:
+                Shape(r, col, 2, std::max(1.0f, thickness * side), turn);
                 break;
             case IconStyle::Shape::Rounded:
             case IconStyle::Shape::Vignette:
-                Shape(r, col, 0, k * 0.22f);
+                Shape(r, col, 0, k * 0.22f, turn);
                 break;
         }
     };
+    if (!s.plain) shape(s.shape, sq, c, 0, 0.1f);
     if (!s.parts.empty()) {
-        if (!s.plain) shape(s.shape, sq, c);
         for (const IconStyle::Part& p : s.parts)
             shape(p.shape, {sq.x + p.x * side, sq.y + p.y * side, p.w * side, p.h * side},
-                  {p.color.r, p.color.g, p.color.b, p.color.a * imageColor.a});
+                  {p.color.r, p.color.g, p.color.b, p.color.a * imageColor.a}, p.angle * kDeg2Rad,
+                  p.thickness);
         return;
-    }
-    switch (s.shape) {
-        case IconStyle::Shape::Circle:
-            Shape(sq, c, 0, side / 2);
-            break;
-        case IconStyle::Shape::Square:
-            Shape(sq, c, 0, 0);
-            break;
-        case IconStyle::Shape::Diamond:
-            Shape(sq, c, 3, 0);
-            break;
-        case IconStyle::Shape::Rounded:
-        case IconStyle::Shape::Vignette:
-            Shape(sq, c, 0, side * 0.22f);
-            break;
     }
     if (!s.glyph.empty()) {
         float luminance = 0.3f * c.r + 0.59f * c.g + 0.11f * c.b;
@@ -887,7 +901,7 @@ bool RenderSystem::Impl::Picture(Image& img, const Rect& px, Color c, float radi
     // Rows run from the top; screen rectangles here grow upward from px.y.
     auto v = [&](float sx, float sy) {
         return UiVertex{
-            cx + sx * hx,         cy + sy * hy,         sx * hx, sy * hy, hx,  hy, radius, 5,
+            cx + sx * hx,         cy + sy * hy,         sx * hx, sy * hy, hx,  hy, radius, 6,
             sx < 0 ? du : 1 - du, sy > 0 ? dv : 1 - dv, c.r,     c.g,     c.b, c.a};
     };
     UiVertex a = v(-1, -1), b = v(1, -1), d = v(1, 1), e = v(-1, 1);
@@ -1080,10 +1094,9 @@ void RenderSystem::Impl::VideoOverlay(float w, float h) {
     Vector2 c{w / 2, h * 0.56f};
     Shape({c.x - r, c.y - r, 2 * r, 2 * r}, {1, 1, 1, 0.12f}, 0, r);
     Shape({c.x - r, c.y - r, 2 * r, 2 * r}, {1, 1, 1, 0.8f}, 2, 1.2f * unit);
-    // The play mark: a diamond cut in half by a dark square reads as a triangle.
-    float t = r * 0.55f;
-    Shape({c.x - t * 0.6f, c.y - t, 2 * t, 2 * t}, {1, 1, 1, 0.9f}, 3, 0);
-    Shape({c.x - t * 1.6f, c.y - t, t, 2 * t}, {0.02f, 0.02f, 0.04f, 1}, 0, 0);
+    // The play mark, pointing right and nudged right so it looks centred in the ring.
+    float t = r * 0.5f;
+    Shape({c.x - t + t * 0.15f, c.y - t, 2 * t, 2 * t}, {1, 1, 1, 0.9f}, 5, 0, -kPi / 2);
     Label("Video", true, ::Text::Align::Center, {0, h * 0.74f, w, 8 * unit}, 7 * unit,
           {1, 1, 1, 0.9f});
     Label(std::to_string(int(std::ceil(left))), true, ::Text::Align::Center,

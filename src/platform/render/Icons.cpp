@@ -25,12 +25,13 @@ IconStyle Load(const std::string& id) {
     if (!std::filesystem::is_regular_file(path, ec)) return Fallback(id);
     std::string error;
     auto j = LoadJsonFile(path, error);
-    IconStyle s = Fallback(id);
     if (!j || !j->is_object()) {
         Log::Warning("icon " + id + " is unreadable, drawn plain: " +
                      (error.empty() ? "not a JSON object" : error));
-        return s;
+        return Fallback(id);
     }
+    // A file says all there is to draw: its picture, or a glyph it names, never a letter.
+    IconStyle s;
     ReadContext ctx(ReadContext::Mode::Lenient, path);
     if (auto it = j->find("shape"); it != j->end() && it->is_string()) {
         std::string shape = it->get<std::string>();
@@ -44,20 +45,25 @@ IconStyle Load(const std::string& id) {
     if (auto it = j->find("color"); it != j->end())
         s.hasColor = Codec<Color>::Read(s.color, *it, ctx);
     if (auto it = j->find("parts"); it != j->end() && it->is_array()) {
-        s.glyph.clear();  // a drawn icon has no letter
         for (const Json& pj : *it) {
             if (!pj.is_object()) continue;
             IconStyle::Part part;
             std::string shape = pj.value("shape", std::string("Rounded"));
-            part.shape = shape == "Circle"    ? IconStyle::Shape::Circle
-                         : shape == "Square"  ? IconStyle::Shape::Square
-                         : shape == "Diamond" ? IconStyle::Shape::Diamond
-                                              : IconStyle::Shape::Rounded;
+            part.shape = shape == "Circle"     ? IconStyle::Shape::Circle
+                         : shape == "Square"   ? IconStyle::Shape::Square
+                         : shape == "Diamond"  ? IconStyle::Shape::Diamond
+                         : shape == "Triangle" ? IconStyle::Shape::Triangle
+                         : shape == "Ring"     ? IconStyle::Shape::Ring
+                                               : IconStyle::Shape::Rounded;
             if (auto c = pj.find("color"); c != pj.end()) Codec<Color>::Read(part.color, *c, ctx);
             if (auto r = pj.find("rect"); r != pj.end() && r->is_array() && r->size() == 4) {
                 part.x = (*r)[0].get<float>(), part.y = (*r)[1].get<float>();
                 part.w = (*r)[2].get<float>(), part.h = (*r)[3].get<float>();
             }
+            if (auto a = pj.find("angle"); a != pj.end() && a->is_number())
+                part.angle = a->get<float>();
+            if (auto t = pj.find("thickness"); t != pj.end() && t->is_number())
+                part.thickness = t->get<float>();
             s.parts.push_back(part);
         }
     }

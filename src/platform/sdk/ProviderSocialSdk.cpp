@@ -1,5 +1,6 @@
 #include "platform/sdk/ProviderSocialSdk.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "platform/engine/Engine.h"
@@ -31,6 +32,13 @@ Json ParseObject(const std::string& body) {
 std::string Text(const Json& j, const char* key) {
     auto it = j.find(key);
     return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+// A number member within [lo, hi]; `fallback` when it is missing or no number.
+double Number(const Json& j, const char* key, double fallback, double lo, double hi) {
+    auto it = j.find(key);
+    if (it == j.end() || !it->is_number()) return fallback;
+    return std::clamp(it->get<double>(), lo, hi);
 }
 
 void Send(WebRequest r, WebClient::Callback cb) {
@@ -83,20 +91,55 @@ void ProviderSocialSdk::LogInWithReadPermissions(const std::vector<std::string>&
         auto self = weak.lock();
         if (!self || login->done) return;
         if (!reply.ok()) return self->Finish(login, false, reply.error);
-        Json j = ParseObject(reply.body);
-        SocialDeviceCode code;
-        code.userCode = Text(j, "user_code");
-        code.verificationUri = Text(j, "verification_uri");
-        code.verificationUriComplete = Text(j, "verification_uri_complete");
-        login->deviceCode = Text(j, "device_code");
-        if (code.userCode.empty() || code.verificationUri.empty() || login->deviceCode.empty())
-            return self->Finish(login, false, "the device code reply is not as expected");
-        code.expiresInSeconds = j.value("expires_in", 600);
-        login->interval = std::max(1.0, j.value("interval", 5.0));
-        login->deadline = Now() + code.expiresInSeconds;
-        if (self->onDeviceCode) self->onDeviceCode(code);
+        auto read = ReadDeviceCodeReply(reply.body);
+        if (!read) return self->Finish(login, false, "the device code reply is not as expected");
+        login->deviceCode = read->deviceCode;
+        login->interval = read->interval;
+        login->deadline = Now() + read->code.expiresInSeconds;
+        if (self->onDeviceCode) self->onDeviceCode(read->code);
         self->PollLater(login);
     });
+}
+
+// An hour is far beyond any code's life; a longer one would only keep a dead login polling.
+std::optional<ProviderSocialSdk::DeviceCodeReply> ProviderSocialSdk::ReadDeviceCodeReply(
+    const std::string& body) {
+    Json j = ParseObject(body);
+    DeviceCodeReply r;
+    r.code.userCode = Text(j, "user_code");
+    r.code.verificationUri = Text(j, "verification_uri");
+    r.code.verificationUriComplete = Text(j, "verification_uri_complete");
+    r.deviceCode = Text(j, "device_code");
+    if (r.code.userCode.empty() || r.code.verificationUri.empty() || r.deviceCode.empty())
+        return std::nullopt;
+    r.code.expiresInSeconds = static_cast<int>(Number(j, "expires_in", 600, 1, 3600));
+    r.interval = Number(j, "interval", 5, 1, 60);
+    return r;
+}
+
+ProviderSocialSdk::TokenReply ProviderSocialSdk::ReadTokenReply(bool ok, long status,
+                                                                const std::string& body) {
+    Json j = ParseObject(body);
+    TokenReply r;
+    if (ok) {
+        r.token = Text(j, "access_token");
+        r.kind = r.token.empty() ? TokenReply::Kind::Refused : TokenReply::Kind::Token;
+        if (r.token.empty()) r.error = "no access token in the reply";
+        return r;
+    }
+    std::string error = Text(j, "error");
+    if (status == 400 && error == "authorization_pending")
+        r.kind = TokenReply::Kind::Pending;
+    else if (status == 400 && error == "slow_down")
+        r.kind = TokenReply::Kind::SlowDown;
+    else if (status == 400 && !error.empty())
+        r.kind = TokenReply::Kind::Refused;
+    r.error = error;
+    return r;
+}
+
+std::string ProviderSocialSdk::ReadOwnId(const std::string& body) {
+    return Text(ParseObject(body), "id");
 }
 
 void ProviderSocialSdk::PollLater(std::shared_ptr<Login> login) {
@@ -127,19 +170,20 @@ void ProviderSocialSdk::RequestToken(std::shared_ptr<Login> login) {
     Send(std::move(r), [weak, login](const WebReply& reply) {
         auto self = weak.lock();
         if (!self || login->done) return;
-        Json j = ParseObject(reply.body);
-        if (reply.ok()) {
-            std::string token = Text(j, "access_token");
-            if (token.empty()) return self->Finish(login, false, "no access token in the reply");
-            return self->FetchOwnId(login, token);
+        TokenReply answer = ReadTokenReply(reply.ok(), reply.status, reply.body);
+        switch (answer.kind) {
+            case TokenReply::Kind::Token:
+                return self->FetchOwnId(login, answer.token);
+            case TokenReply::Kind::Pending:
+            case TokenReply::Kind::SlowDown:
+                login->failuresInARow = 0;
+                if (answer.kind == TokenReply::Kind::SlowDown) login->interval += 5;
+                return self->PollLater(login);
+            case TokenReply::Kind::Refused:
+                return self->Finish(login, false, answer.error);
+            case TokenReply::Kind::Retry:
+                break;
         }
-        std::string error = Text(j, "error");
-        if (reply.status == 400 && (error == "authorization_pending" || error == "slow_down")) {
-            login->failuresInARow = 0;
-            if (error == "slow_down") login->interval += 5;
-            return self->PollLater(login);
-        }
-        if (reply.status == 400 && !error.empty()) return self->Finish(login, false, error);
         // The service is unreachable or broken: a few tries, then the login fails.
         if (++login->failuresInARow >= kMaxPollFailures)
             return self->Finish(login, false, reply.error);
@@ -155,7 +199,7 @@ void ProviderSocialSdk::FetchOwnId(std::shared_ptr<Login> login, std::string tok
     Send(std::move(r), [weak, login, token](const WebReply& reply) {
         auto self = weak.lock();
         if (!self || login->done) return;
-        std::string id = reply.ok() ? Text(ParseObject(reply.body), "id") : std::string();
+        std::string id = reply.ok() ? ReadOwnId(reply.body) : std::string();
         if (id.empty())
             return self->Finish(login, false, reply.ok() ? "no id in the profile" : reply.error);
         self->accessToken_ = token;

@@ -5,6 +5,7 @@
 // "social.appId" (the client id). The access token lives in memory only, never on disk.
 
 #include <memory>
+#include <optional>
 
 #include "platform/sdk/SocialSdk.h"
 
@@ -35,6 +36,22 @@ public:
         const std::string& contentUrl, const std::string& title, const std::string& description,
         const std::string& photoUrl,
         std::function<void(bool, const std::string&, const std::string&)> callback) override;
+
+    // What the provider's replies say, read from any bytes: a member of the wrong type counts as
+    // missing, and numbers are kept to sane ranges.
+    struct DeviceCodeReply {
+        SocialDeviceCode code;
+        std::string deviceCode;
+        double interval = 5;
+    };
+    static std::optional<DeviceCodeReply> ReadDeviceCodeReply(const std::string& body);
+    struct TokenReply {
+        enum class Kind { Token, Pending, SlowDown, Refused, Retry } kind = Kind::Retry;
+        std::string token;
+        std::string error;  // the provider's error code for Refused
+    };
+    static TokenReply ReadTokenReply(bool ok, long status, const std::string& body);
+    static std::string ReadOwnId(const std::string& body);
 
     std::string baseUrl() const { return "https://" + host_ + "/vialcaster/social/"; }
     // Polls the service gives up after this many failures in a row (refused, time-outs).

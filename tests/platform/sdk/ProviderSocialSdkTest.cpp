@@ -127,3 +127,31 @@ TEST_F(ProviderSocialSdkTest, ACodeReplyThatIsNotOneFailsWithoutShowingAnything)
     EXPECT_EQ(shown, "");
     EXPECT_EQ(Polls(), 0u);
 }
+
+TEST_F(ProviderSocialSdkTest, CodeReplyNumbersOfOtherTypesOrOutOfRangeTakeSaneValues) {
+    // Through the login: a time limit that is no number used to end the game.
+    codeReply = R"({"device_code":"D","user_code":"WXYZ-BCDF","verification_uri":"https://x/d",)"
+                R"("expires_in":"soon","interval":1})";
+    answers = {{200, R"({"access_token":"T1"})"}};
+    EXPECT_EQ(LogIn(), 1);
+
+    struct Case {
+        const char* numbers;
+        int expires;
+        double interval;
+    } cases[] = {
+        {R"("expires_in":"soon","interval":"fast")", 600, 5},
+        {R"("expires_in":1e300,"interval":1e300)", 3600, 60},
+        {R"("expires_in":-5,"interval":0)", 1, 1},
+        {R"("expires_in":90.7,"interval":2.5)", 90, 2.5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.numbers);
+        auto r = ProviderSocialSdk::ReadDeviceCodeReply(
+            std::string(R"({"device_code":"D","user_code":"U","verification_uri":"V",)") +
+            c.numbers + "}");
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->code.expiresInSeconds, c.expires);
+        EXPECT_EQ(r->interval, c.interval);
+    }
+}

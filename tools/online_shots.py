@@ -5,7 +5,7 @@ stranger) with profile pictures and clear times, then runs the game in an offscr
 each size with the Ranks page open, typing the sign-in code on the provider's page as the
 player would.
 
-usage: tools/online_shots.py OUTDIR [--frames N] [--press PATH ...] [--game BIN] [--server BIN]
+usage: tools/online_shots.py OUTDIR [--frames LIMIT] [--press PATH ...] [--game BIN] [--server BIN]
 (--press: buttons the hub presses once the menu opens, one a frame, e.g.
 Canvas/Hub/Pages/Ranks/Leaderboard/ButtonShare for the share dialog)
 Look at every PNG it writes."""
@@ -154,8 +154,11 @@ class Service:
                 if code in seen:
                     continue
                 seen.add(code)
-                self.page({"user_code": code, "name": PLAYER, "password": PASSWORD,
-                           "action": "signin"})
+                try:
+                    self.page({"user_code": code, "name": PLAYER, "password": PASSWORD,
+                               "action": "signin"})
+                except SystemExit as e:  # the game then waits on its sign-in; say why
+                    print(f"could not approve {code}: {e}", file=sys.stderr)
             time.sleep(0.2)
 
     def stop(self):
@@ -168,7 +171,8 @@ def main():
     build = os.path.join(here, "..", "build", "default")
     ap = argparse.ArgumentParser()
     ap.add_argument("out")
-    ap.add_argument("--frames", type=int, default=900)
+    # A limit: the picture is taken once a row's picture is in (the "ranks" moment).
+    ap.add_argument("--frames", type=int, default=3000000)
     ap.add_argument("--game", default=os.path.join(build, "vialcaster"))
     ap.add_argument("--server", default=os.path.join(build, "server", "vialcaster-server"))
     ap.add_argument("--sizes", default="540x960,390x844,1280x720")
@@ -191,7 +195,8 @@ def main():
             json.dump({"web": {"host": svc.host, "ca_file": svc.cert},
                        "social": {"displayName": "Vialcaster ID", "appId": "vialcaster-local"},
                        "headless": {"loginOffer": "OK"},
-                       "hub": {"openPage": "ranks", "press": args.press}}, f)
+                       "hub": {"openPage": "ranks", "press": args.press},
+                       "screenshot": {"moments": ["ranks"]}}, f)
         stop = threading.Event()
         approver = threading.Thread(target=svc.approve_pending, args=(stop,), daemon=True)
         approver.start()
@@ -200,12 +205,13 @@ def main():
         subprocess.run([args.game, "store", "set", "istutorialcleared", "true", "--type", "string",
                         "--data-dir", data], check=True)
         for size in args.sizes.split(","):
-            shot = os.path.join(args.out, f"ranks{'-pressed' if args.press else ''}-{size}.png")
+            shot = os.path.join(args.out, f"{'pressed' if args.press else 'page'}-{size}.png")
             env = dict(os.environ, SDL_VIDEODRIVER="offscreen")
-            with open(os.path.join(args.out, f"ranks-{size}.err"), "w") as err:
+            with open(shot[:-4] + ".err", "w") as err:
                 r = subprocess.run([args.game, "--window-size", size, "--screenshot", shot,
-                                    "--frames", str(args.frames), "--data-dir", data, "--config",
+                                    "--frames", str(args.frames), "--verbose", "--data-dir", data, "--config",
                                     config], env=env, stdout=subprocess.DEVNULL, stderr=err)
+            shot = shot[:-4] + "-ranks.png"
             print(shot if r.returncode == 0 else f"failed at {size}: see {err.name}")
         stop.set()
     finally:

@@ -17,7 +17,7 @@ size_t LoadFolderUncached(benchmark::State& state, const char* folder) {
     if (clips.empty()) state.SkipWithError(error.c_str());
     size_t samples = 0;
     for (const auto& c : clips)
-        samples += c->samples.size();
+        samples += c->samples().size();
     return samples;
 }
 

@@ -141,14 +141,22 @@ Camera::ScreenBox LevelCamera::playArea() const {
 
 namespace {
 
+// Depth first, as a search of the children goes, stopping at the first: a body's solid
+// collider is most often on its root, and the rest of the tree is never walked.
+const Collider* FirstSolidCollider(const Entity& e) {
+    if (!e.activeInHierarchy()) return nullptr;
+    for (const Collider* c : e.GetComponents<Collider>())
+        if (!c->isTrigger) return c;
+    for (const Entity* child : e.transform().children())
+        if (const Collider* c = FirstSolidCollider(*child)) return c;
+    return nullptr;
+}
+
 // What a framed thing occupies: its solid collider's box (a hero's controller, an enemy's body).
 std::optional<Bounds> BodyBounds(const Entity& e) {
-    const Collider* any = nullptr;
-    for (const Collider* c : e.GetComponentsInChildren<Collider>()) {
-        if (!c->isTrigger) return c->bounds();
-        if (!any) any = c;
-    }
-    if (any) return any->bounds();
+    const Collider* c = FirstSolidCollider(e);
+    if (!c) c = e.GetComponentInChildren<Collider>();
+    if (c) return c->bounds();
     return std::nullopt;
 }
 

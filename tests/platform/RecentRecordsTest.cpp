@@ -30,7 +30,7 @@ protected:
         auto clip = std::make_shared<AudioClip>();
         clip->name = std::to_string(n);
         clip->length = 1;
-        clip->samples.assign(8, 0.0f);
+        clip->SetSamples(std::vector<float>(8, 0.0f));
         source->SetClip(clip);
         source->Play();
     }

@@ -52,7 +52,7 @@ inline bool WriteWav(const AudioClip& clip, const std::string& path) {
     if (!f) return false;
     auto u32 = [&](uint32_t v) { f.write(reinterpret_cast<const char*>(&v), 4); };
     auto u16 = [&](uint16_t v) { f.write(reinterpret_cast<const char*>(&v), 2); };
-    const auto n = static_cast<uint32_t>(clip.samples.size());
+    const auto n = static_cast<uint32_t>(clip.samples().size());
     const auto rate = static_cast<uint32_t>(clip.sampleRate);
     f << "RIFF";
     u32(36 + n * 2);
@@ -66,7 +66,7 @@ inline bool WriteWav(const AudioClip& clip, const std::string& path) {
     u16(16);
     f << "data";
     u32(n * 2);
-    for (float s : clip.samples)
+    for (float s : clip.samples())
         u16(static_cast<uint16_t>(
             static_cast<int16_t>(std::lround(std::clamp(s, -1.0f, 1.0f) * 32767.0f))));
     return static_cast<bool>(f);

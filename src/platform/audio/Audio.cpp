@@ -13,7 +13,24 @@ std::unordered_map<std::string, std::shared_ptr<const AudioClip>>& ClipCache() {
     return c;
 }
 float g_listenerVolume = 1;
+bool g_renderOnLoad = false;
 }  // namespace
+
+const std::vector<float>& AudioClip::samples() const {
+    std::call_once(rendered_, [this] {
+        if (render_) samples_ = render_();
+    });
+    return samples_;
+}
+
+void AudioClip::SetSamples(std::vector<float> samples) {
+    std::call_once(rendered_, [] {});
+    samples_ = std::move(samples);
+}
+
+void AudioClip::RenderLater(std::function<std::vector<float>()> render) {
+    render_ = std::move(render);
+}
 
 std::shared_ptr<const AudioClip> AudioLibrary::Load(const std::string& id, std::string& error) {
     auto& cache = ClipCache();
@@ -22,7 +39,9 @@ std::shared_ptr<const AudioClip> AudioLibrary::Load(const std::string& id, std::
     auto j = LoadJsonFile(file, error);
     if (!j) return nullptr;
     std::shared_ptr<const AudioClip> clip = SynthesizeClip(*j, id, file, error);
-    if (clip) cache[id] = clip;
+    if (!clip) return nullptr;
+    if (g_renderOnLoad) clip->samples();
+    cache[id] = clip;
     return clip;
 }
 
@@ -49,6 +68,10 @@ std::vector<std::shared_ptr<const AudioClip>> AudioLibrary::LoadFolder(const std
 
 void AudioLibrary::ClearCache() {
     ClipCache().clear();
+}
+
+void AudioLibrary::SetRenderOnLoad(bool on) {
+    g_renderOnLoad = on;
 }
 
 // ---- sources --------------------------------------------------------------------------------

@@ -3,7 +3,9 @@
 // them, a master volume. Headless the backend is silent but the system still keeps time and
 // records the recent plays (platform/engine/RecentRecords.h).
 
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -15,7 +17,17 @@ struct AudioClip {
     std::string name;  // "SFX_BUFF", the file name
     float length = 0;  // seconds at pitch 1
     int sampleRate = 44100;
-    std::vector<float> samples;  // mono, -1..1
+
+    // Mono, -1..1. A synthesised clip renders them the first time they are asked for: a
+    // silent run never pays for sound it does not play.
+    const std::vector<float>& samples() const;
+    void SetSamples(std::vector<float> samples);
+    void RenderLater(std::function<std::vector<float>()> render);
+
+private:
+    mutable std::once_flag rendered_;
+    mutable std::vector<float> samples_;
+    std::function<std::vector<float>()> render_;
 };
 
 class AudioLibrary {
@@ -27,6 +39,9 @@ public:
     static std::vector<std::shared_ptr<const AudioClip>> LoadFolder(const std::string& folder,
                                                                     std::string& error);
     static void ClearCache();
+    // Render each clip as it loads rather than on its first play, so a playing device never
+    // waits on synthesis mid-game. Set when a real output opens.
+    static void SetRenderOnLoad(bool on);
 };
 
 class AudioSource : public Component {

@@ -123,10 +123,11 @@ struct OpenAlAudioBackend::Impl {
 
     ALuint BufferFor(const std::shared_ptr<const AudioClip>& clip) {
         if (auto it = buffers.find(clip.get()); it != buffers.end()) return it->second.id;
-        std::vector<ALshort> pcm(clip->samples.size());
+        const std::vector<float>& samples = clip->samples();
+        std::vector<ALshort> pcm(samples.size());
         for (size_t i = 0; i < pcm.size(); ++i)
-            pcm[i] = static_cast<ALshort>(
-                std::lround(std::clamp(clip->samples[i], -1.0f, 1.0f) * 32767.0f));
+            pcm[i] =
+                static_cast<ALshort>(std::lround(std::clamp(samples[i], -1.0f, 1.0f) * 32767.0f));
         ALuint id = 0;
         alGenBuffers(1, &id);
         alBufferData(id, AL_FORMAT_MONO16, pcm.data(),
@@ -184,7 +185,7 @@ OpenAlAudioBackend::~OpenAlAudioBackend() {
 
 void OpenAlAudioBackend::Play(uint64_t voice, const std::shared_ptr<const AudioClip>& clip,
                               float pitch, float gain, bool loop) {
-    if (!clip || clip->samples.empty()) return;
+    if (!clip || clip->samples().empty()) return;
     impl_->MakeCurrent();
     if (auto* old = impl_->Find(voice)) impl_->Release(*old);
     ALuint buffer = impl_->BufferFor(clip);
@@ -264,7 +265,10 @@ bool OpenAlAudioBackend::HasVoice(uint64_t voice) const {
 std::unique_ptr<IAudioBackend> MakeAudioBackend(bool headless, const char* device) {
     if (headless) return std::make_unique<SilentAudioBackend>();
     std::string error;
-    if (auto al = OpenAlAudioBackend::Open(device, error)) return al;
+    if (auto al = OpenAlAudioBackend::Open(device, error)) {
+        AudioLibrary::SetRenderOnLoad(true);
+        return al;
+    }
     Log::Warning("no audio device; playing silently");
     return std::make_unique<SilentAudioBackend>();
 }

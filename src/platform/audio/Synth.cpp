@@ -479,6 +479,13 @@ BlockFn PickBlock(Waveform w, bool white) {
 
 // Adds one note of `tone` into `out`; samples past its end are dropped. Returns the sample
 // just after the note's last one.
+// The sample a note's release ends at.
+size_t NoteEnd(const SynthTone& tone, const NoteSpan& n, int sr) {
+    const double fsr = sr;
+    return static_cast<size_t>(std::llround(n.start * fsr)) +
+           static_cast<size_t>(std::llround(n.gate * fsr + tone.release * fsr));
+}
+
 size_t RenderNote(const SynthTone& tone, const NoteSpan& n, int sr, std::vector<float>& out) {
     const double fsr = sr;
     const size_t first = static_cast<size_t>(std::llround(n.start * fsr));
@@ -592,56 +599,91 @@ std::vector<float> RenderSoundPreset(const SoundPreset& preset, int sampleRate) 
     return out;
 }
 
-std::vector<float> RenderMusicPattern(const MusicPattern& p, int sampleRate) {
-    const double secondsPerBeat = 60.0 / p.tempo;
-    double loopBeats = static_cast<double>(p.bars) * p.beatsPerBar;
-    if (loopBeats <= 0) {
+namespace {
+
+// Where a pattern's loop ends and how far its tails may ring past it, in samples.
+struct PatternLayout {
+    double secondsPerBeat = 0, loopBeats = 0;
+    size_t loopSamples = 0, room = 0;
+};
+
+PatternLayout LayOut(const MusicPattern& p, int sampleRate) {
+    PatternLayout l;
+    l.secondsPerBeat = 60.0 / p.tempo;
+    l.loopBeats = static_cast<double>(p.bars) * p.beatsPerBar;
+    if (l.loopBeats <= 0) {
         double longest = 0;
         for (const auto& v : p.voices)
             longest = std::max(longest, v.notes.beats);
-        loopBeats = std::ceil(longest / p.beatsPerBar - 1e-9) * p.beatsPerBar;
+        l.loopBeats = std::ceil(longest / p.beatsPerBar - 1e-9) * p.beatsPerBar;
     }
-    const size_t loopSamples =
-        static_cast<size_t>(std::llround(loopBeats * secondsPerBeat * sampleRate));
+    l.loopSamples = static_cast<size_t>(std::llround(l.loopBeats * l.secondsPerBeat * sampleRate));
     float longestRelease = 0;
     for (const auto& v : p.voices)
         longestRelease = std::max(longestRelease, v.release);
-    std::vector<float> out(
-        loopSamples + static_cast<size_t>(std::ceil(longestRelease * sampleRate)) + 1, 0.0f);
+    l.room = l.loopSamples + static_cast<size_t>(std::ceil(longestRelease * sampleRate)) + 1;
+    return l;
+}
 
-    size_t lastEnd = 0;
+// Calls fn(voice, span) for each pitch the pattern plays, in the order they are rendered.
+template <class Fn>
+void ForEachNote(const MusicPattern& p, const PatternLayout& l, Fn&& fn) {
     for (size_t vi = 0; vi < p.voices.size(); ++vi) {
         const MusicVoice& v = p.voices[vi];
         if (v.notes.beats <= 0) continue;
         uint32_t seed = static_cast<uint32_t>(vi) * 7919u + 1;
-        for (double pass = 0; pass < loopBeats - 1e-9; pass += v.notes.beats) {
+        for (double pass = 0; pass < l.loopBeats - 1e-9; pass += v.notes.beats) {
             for (const auto& note : v.notes.notes) {
                 double beat = pass + note.beat;
-                if (beat >= loopBeats - 1e-9) break;
+                if (beat >= l.loopBeats - 1e-9) break;
                 ++seed;
                 if (note.frequencies.empty()) continue;
-                double beats = std::min(note.beats, loopBeats - beat);
+                double beats = std::min(note.beats, l.loopBeats - beat);
                 NoteSpan n;
-                n.start = beat * secondsPerBeat;
-                n.gate = beats * secondsPerBeat * v.gate;
+                n.start = beat * l.secondsPerBeat;
+                n.gate = beats * l.secondsPerBeat * v.gate;
                 n.gain = v.volume;
                 n.seed = seed;
                 for (float hz : note.frequencies) {
                     n.fromHz = hz;
                     n.toHz = v.glide != 0 ? hz * std::exp2(v.glide / 12) : 0;
-                    lastEnd = std::max(lastEnd, RenderNote(v, n, sampleRate, out));
+                    fn(v, n);
                 }
             }
         }
     }
-    if (p.loop && loopSamples > 0) {
+}
+
+// A looping track ends at its loop; a one-time track once its last tail has rung out.
+size_t FinalSize(const MusicPattern& p, const PatternLayout& l, size_t lastEnd) {
+    if (p.loop && l.loopSamples > 0) return l.loopSamples;
+    return std::clamp(lastEnd, l.loopSamples, l.room);
+}
+
+}  // namespace
+
+size_t MusicPatternSampleCount(const MusicPattern& p, int sampleRate) {
+    const PatternLayout l = LayOut(p, sampleRate);
+    size_t lastEnd = 0;
+    ForEachNote(p, l, [&](const MusicVoice& v, const NoteSpan& n) {
+        lastEnd = std::max(lastEnd, NoteEnd(v, n, sampleRate));
+    });
+    return FinalSize(p, l, lastEnd);
+}
+
+std::vector<float> RenderMusicPattern(const MusicPattern& p, int sampleRate) {
+    const PatternLayout l = LayOut(p, sampleRate);
+    std::vector<float> out(l.room, 0.0f);
+    size_t lastEnd = 0;
+    ForEachNote(p, l, [&](const MusicVoice& v, const NoteSpan& n) {
+        lastEnd = std::max(lastEnd, RenderNote(v, n, sampleRate, out));
+    });
+    if (p.loop && l.loopSamples > 0) {
         // Tails that ring past the loop's end belong to its start.
-        for (size_t i = loopSamples; i < out.size(); ++i)
-            out[i % loopSamples] += out[i];
-        out.resize(loopSamples);
-    } else {
-        out.resize(std::clamp(lastEnd, loopSamples, out.size()));
+        for (size_t i = l.loopSamples; i < out.size(); ++i)
+            out[i % l.loopSamples] += out[i];
     }
+    out.resize(FinalSize(p, l, lastEnd));
     Finish(out, p.volume);
     return out;
 }
@@ -657,16 +699,17 @@ std::shared_ptr<AudioClip> SynthesizeClip(const Json& j, const std::string& id,
     clip->id = id;
     clip->name = std::filesystem::path(id).filename().string();
     clip->sampleRate = kSynthSampleRate;
+    const int rate = clip->sampleRate;
     if (j.contains("tempo") || j.contains("voices")) {
-        auto pattern = ParseMusicPattern(j, file, error);
+        std::shared_ptr<const MusicPattern> pattern = ParseMusicPattern(j, file, error);
         if (!pattern) return nullptr;
-        clip->samples = RenderMusicPattern(*pattern, clip->sampleRate);
-        clip->length = static_cast<float>(clip->samples.size()) / clip->sampleRate;
+        clip->length = static_cast<float>(MusicPatternSampleCount(*pattern, rate)) / rate;
+        clip->RenderLater([pattern, rate] { return RenderMusicPattern(*pattern, rate); });
     } else {
-        auto preset = ParseSoundPreset(j, file, error);
+        std::shared_ptr<const SoundPreset> preset = ParseSoundPreset(j, file, error);
         if (!preset) return nullptr;
-        clip->samples = RenderSoundPreset(*preset, clip->sampleRate);
         clip->length = preset->duration;
+        clip->RenderLater([preset, rate] { return RenderSoundPreset(*preset, rate); });
     }
     return clip;
 }

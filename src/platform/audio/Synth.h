@@ -1,8 +1,8 @@
 #pragma once
 // Clip synthesis. Sound effects are presets: one tone, or a few layered tones, each a waveform
 // with a pitch sweep, an envelope, vibrato and a low-pass. Music is a note pattern: a tempo and
-// voices that each play a note list with one tone. Both render to mono float samples when the
-// clip loads, so the game ships no recorded audio.
+// voices that each play a note list with one tone. Both render to mono float samples, so the
+// game ships no recorded audio; a clip knows its length when it loads and renders on first use.
 //
 // Preset (assets/sfx/*.json):
 //   {"duration": 0.3, "volume": 0.8, "layers": [{"waveform": "square", "frequency": 988,
@@ -111,6 +111,8 @@ std::unique_ptr<MusicPattern> ParseMusicPattern(const Json& j, const std::string
 std::vector<float> RenderSoundPreset(const SoundPreset& preset, int sampleRate = kSynthSampleRate);
 std::vector<float> RenderMusicPattern(const MusicPattern& pattern,
                                       int sampleRate = kSynthSampleRate);
+// The size RenderMusicPattern gives, without rendering.
+size_t MusicPatternSampleCount(const MusicPattern& pattern, int sampleRate = kSynthSampleRate);
 
 // A clip from either kind of asset (a pattern is told by its "tempo" or "voices").
 std::shared_ptr<AudioClip> SynthesizeClip(const Json& j, const std::string& id,

@@ -155,8 +155,8 @@ private:
     template <class T>
     void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
         if (!includeInactive && !activeInHierarchy_) return;
-        for (auto* t : GetComponents<T>())
-            out.push_back(t);
+        for (const auto& c : components_)  // straight into `out`: no list per entity
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyCalled_) out.push_back(t);
         for (Entity* ch : transform_.children_)
             ch->CollectInChildren<T>(out, includeInactive);
     }

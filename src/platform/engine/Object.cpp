@@ -1,10 +1,7 @@
 #include "platform/engine/Object.h"
 
 namespace {
-struct Slot {
-    Object* obj = nullptr;
-    uint32_t gen = 0;
-};
+using Slot = Object::Entry;
 struct Table {
     std::vector<Slot> slots{Slot{}};  // slot 0 is the null handle
     std::vector<uint32_t> freeSlots;
@@ -23,6 +20,8 @@ Object::Object() {
     } else {
         slot_ = static_cast<uint32_t>(t.slots.size());
         t.slots.push_back({});
+        entries_ = t.slots.data();
+        entryCount_ = t.slots.size();
     }
     Slot& s = t.slots[slot_];
     s.gen += 1;
@@ -37,11 +36,4 @@ Object::~Object() {
     s.obj = nullptr;
     s.gen += 1;
     t.freeSlots.push_back(slot_);
-}
-
-Object* Object::Resolve(uint32_t slot, uint32_t gen) {
-    Table& t = table();
-    if (slot == 0 || slot >= t.slots.size()) return nullptr;
-    const Slot& s = t.slots[slot];
-    return s.gen == gen ? s.obj : nullptr;
 }

@@ -3,6 +3,7 @@
 // A Ref to a destroyed object reads as null: every object owns a slot in one process-wide
 // table and the slot's generation moves on when the object dies.
 
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
 #include <vector>
@@ -19,10 +20,24 @@ public:
     // Stable for the object's life, never reused: [generation:32][slot:32].
     uint64_t instanceId() const { return (uint64_t(gen_) << 32) | slot_; }
 
-    // Looks up a live object by slot and generation.
-    static Object* Resolve(uint32_t slot, uint32_t gen);
+    // Looks up a live object by slot and generation. Inline: every Ref read comes here.
+    static Object* Resolve(uint32_t slot, uint32_t gen) {
+        if (slot == 0 || slot >= entryCount_) return nullptr;
+        const Entry& e = entries_[slot];
+        return e.gen == gen ? e.obj : nullptr;
+    }
+
+    struct Entry {
+        Object* obj = nullptr;
+        uint32_t gen = 0;
+    };
 
 private:
+    // A view of the table, kept by the constructor; constant-initialised, so it reads as empty
+    // until the first object exists, whatever the order of start-up.
+    static inline const Entry* entries_ = nullptr;
+    static inline size_t entryCount_ = 0;
+
     uint32_t slot_ = 0;
     uint32_t gen_ = 0;
 };

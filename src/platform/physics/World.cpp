@@ -153,6 +153,11 @@ struct World::Callbacks : b2ContactFilter, b2ContactListener {
     bool ShouldCollide(b2Fixture* a, b2Fixture* b) override {
         return w->LayersCollide(w->slots_[SlotOf(a)].layer, w->slots_[SlotOf(b)].layer);
     }
+    void BeginContact(b2Contact* contact) override {
+        w->touching_[contact] = w->stamp_ + 1;
+        w->begun_.push_back(contact);
+    }
+    void EndContact(b2Contact* contact) override { w->touching_.erase(contact); }
     // Shapes that pass above or below each other on the plane do not push each other.
     void PreSolve(b2Contact* contact, const b2Manifold*) override {
         const Slot& a = w->slots_[SlotOf(contact->GetFixtureA())];
@@ -581,12 +586,17 @@ void World::Step(float dt, double& solverSeconds) {
     StopFastBodiesAtWalls();
     PostStepHosts(dt);
     EvaluateContacts();
-    std::vector<Event> events;
-    events.swap(events_);
-    Deliver(events);
-    std::vector<Event> exits;
-    exits.swap(pendingExits_);
-    Deliver(exits);
+    DeliverAll(events_);
+    DeliverAll(pendingExits_);
+}
+
+void World::DeliverAll(std::vector<Event>& queue) {
+    // Callbacks may queue more while these are delivered; those wait for the next round.
+    std::vector<Event> batch;
+    batch.swap(queue);
+    Deliver(batch);
+    batch.clear();
+    if (queue.empty()) queue.swap(batch);  // keep the storage for the next step
 }
 
 void World::PreStepSlots() {
@@ -1076,16 +1086,42 @@ Event World::MakeEvent(uint32_t a, uint32_t b, bool trigger, bool enter) const {
     return e;
 }
 
+bool World::Valid(b2Contact* c, uint32_t& a, uint32_t& b, bool& trigger) const {
+    a = SlotOf(c->GetFixtureA());
+    b = SlotOf(c->GetFixtureB());
+    const Slot& A = slots_[a];
+    const Slot& B = slots_[b];
+    if (!VerticalOverlap(A, B) || !LayersCollide(A.layer, B.layer)) return false;
+    trigger = c->GetFixtureA()->IsSensor() || c->GetFixtureB()->IsSensor();
+    return true;
+}
+
 void World::EvaluateContacts() {
     ++stamp_;
-    for (b2Contact* c = world_->GetContactList(); c; c = c->GetNext()) {
-        if (!c->IsTouching()) continue;
-        uint32_t a = SlotOf(c->GetFixtureA()), b = SlotOf(c->GetFixtureB());
-        const Slot& A = slots_[a];
-        const Slot& B = slots_[b];
-        if (!VerticalOverlap(A, B) || !LayersCollide(A.layer, B.layer)) continue;
-        Touch(a, b, c->GetFixtureA()->IsSensor() || c->GetFixtureB()->IsSensor(), c);
+    // Pairs start in the order of Box2D's contact list. Contacts that went on touching keep
+    // their pairs, which only need marking; if one of them should start a pair (its shapes
+    // rose into each other's height, a pair was dropped while they touched), the whole list
+    // is walked in order instead. Contacts that began this step did so in list order.
+    uint32_t a = 0, b = 0;
+    bool trigger = false, walk = false;
+    for (const auto& [c, begun] : touching_) {
+        if (begun == stamp_ || !Valid(c, a, b, trigger)) continue;
+        if (a > b) std::swap(a, b);
+        auto it = pairs_.find((uint64_t(a) << 32) | b);
+        if (it == pairs_.end() || it->second.trigger != trigger) {
+            walk = true;
+            break;
+        }
+        it->second.stamp = stamp_;
     }
+    if (walk) {
+        for (b2Contact* c = world_->GetContactList(); c; c = c->GetNext())
+            if (c->IsTouching() && Valid(c, a, b, trigger)) Touch(a, b, trigger, c);
+    } else {
+        for (b2Contact* c : begun_)
+            if (touching_.count(c) && Valid(c, a, b, trigger)) Touch(a, b, trigger, c);
+    }
+    begun_.clear();
     KinematicPass();
     for (auto it = pairs_.begin(); it != pairs_.end();) {
         if (it->second.stamp == stamp_) {
@@ -1270,16 +1306,16 @@ void World::FlushDying() {
             it = pairs_.erase(it);
         }
         if (pendingExits_.empty()) return;
-        std::vector<Event> exits;
-        exits.swap(pendingExits_);
-        Deliver(exits);
+        DeliverAll(pendingExits_);
     }
 }
 
 void World::Deliver(std::vector<Event>& events) {
+    // One report of each kind for the whole batch, so its contact list is allocated once.
+    Reports reports;
     for (const Event& e : events) {
-        DeliverSide(e, true);
-        DeliverSide(e, false);
+        DeliverSide(e, true, reports);
+        DeliverSide(e, false, reports);
     }
 }
 
@@ -1297,7 +1333,7 @@ void ForEachComponent(Entity& e, Fn&& fn) {
 
 }  // namespace
 
-void World::DeliverSide(const Event& e, bool sideA) {
+void World::DeliverSide(const Event& e, bool sideA, Reports& reports) {
     Component* self = sideA ? e.a.get() : e.b.get();
     Component* other = sideA ? e.b.get() : e.a.get();
     if (!self || !other) return;
@@ -1311,7 +1347,8 @@ void World::DeliverSide(const Event& e, bool sideA) {
 
     if (mode_ == Mode::Plane) {
         auto& otherCollider = static_cast<Collider&>(*other);
-        Collision col;
+        Collision& col = reports.plane;
+        col.contacts.clear();
         if (!e.trigger) {
             col.collider = &otherCollider;
             col.rigidbody = otherRb ? static_cast<Rigidbody*>(otherRb) : nullptr;
@@ -1339,7 +1376,8 @@ void World::DeliverSide(const Event& e, bool sideA) {
         }
     } else {
         auto& otherCollider = static_cast<Collider2D&>(*other);
-        Collision2D col;
+        Collision2D& col = reports.flat;
+        col.contacts.clear();
         if (!e.trigger) {
             col.collider = &otherCollider;
             col.otherCollider = static_cast<Collider2D*>(self);

@@ -182,8 +182,13 @@ private:
     void Touch(uint32_t a, uint32_t b, bool trigger, b2Contact* contact);
     Event MakeEvent(uint32_t a, uint32_t b, bool trigger, bool enter) const;
     Vector3 VelocityOf(const Host* h) const;
+    struct Reports {
+        Collision plane;
+        Collision2D flat;
+    };
     void Deliver(std::vector<Event>& events);
-    void DeliverSide(const Event& e, bool sideA);
+    void DeliverAll(std::vector<Event>& queue);
+    void DeliverSide(const Event& e, bool sideA, Reports& reports);
     bool VerticalOverlap(const Slot& a, const Slot& b) const {
         return a.ymin <= b.ymax && b.ymin <= a.ymax;
     }
@@ -207,6 +212,11 @@ private:
     };
     std::unordered_map<uint64_t, Pair> pairs_;
     uint64_t stamp_ = 0;
+    // Box2D's touching contacts, told by its listener, each with the evaluation it began
+    // before; and the ones that began this step, in the order Box2D began them.
+    std::unordered_map<b2Contact*, uint64_t> touching_;
+    std::vector<b2Contact*> begun_;
+    bool Valid(b2Contact* c, uint32_t& a, uint32_t& b, bool& trigger) const;
     std::vector<Event> events_;
     std::vector<Event> pendingExits_;
     float dt_ = 0.02f;

@@ -1,6 +1,7 @@
 // The SQLite settings store: table prefs(key, type, value) in one file, WAL journal,
 // synchronous=FULL, one autocommit statement per Set/Delete. Values are loaded at open and
-// served from a PrefTable; the table changes only after the file did.
+// served from a PrefTable; the table changes only after the file did. The journal is copied
+// back into the file by a thread of the store's own, so a save waits only for its own sync.
 
 #include <fmt/format.h>
 #include <sqlite3.h>
@@ -11,9 +12,12 @@
 #include <cctype>
 #include <cerrno>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <set>
+#include <thread>
 
 #include "platform/engine/Log.h"
 #include "platform/store/PrefTable.h"
@@ -231,17 +235,95 @@ std::string ColumnValueText(sqlite3_stmt* stmt, int column, int storage) {
     return ColumnString(stmt, column);
 }
 
+// Journal pages after which a copy back into the file is due (SQLite's own default), and
+// after which the save itself copies, as SQLite would: saves in a tight loop can outrun the
+// thread, and the journal must not grow without bound.
+constexpr int kCheckpointPages = 1000;
+constexpr int kInlineCheckpointPages = 10000;
+
+// Copies the journal back into the database file on its own connection and thread. A copy
+// that runs beside a save never blocks it; a crash during one loses nothing, as the
+// journal stays until it has been copied whole.
+class Checkpointer {
+public:
+    // Null when the second connection cannot be opened: SQLite then checkpoints on commit.
+    static std::unique_ptr<Checkpointer> Start(const std::string& fileName) {
+        sqlite3* raw = nullptr;
+        const int rc = sqlite3_open_v2(fileName.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+        DbPtr db(raw);
+        // Reading the mode opens the journal; a connection that has not would copy nothing.
+        std::string mode;
+        if (rc != SQLITE_OK || Exec(db.get(), "PRAGMA synchronous=FULL") != SQLITE_OK ||
+            QueryText(db.get(), "PRAGMA journal_mode", mode) != SQLITE_OK || Lower(mode) != "wal")
+            return nullptr;
+        return std::unique_ptr<Checkpointer>(new Checkpointer(std::move(db)));
+    }
+    ~Checkpointer() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_one();
+        thread_.join();
+    }
+    // Takes over from SQLite's checkpoint on commit for `db`.
+    void Watch(sqlite3* db) { sqlite3_wal_hook(db, &Checkpointer::Committed, this); }
+
+private:
+    explicit Checkpointer(DbPtr db) : db_(std::move(db)), thread_([this] { Run(); }) {}
+
+    static int Committed(void* self, sqlite3* db, const char*, int pages) {
+        if (pages >= kInlineCheckpointPages) {
+            // Busy while the thread copies; the next save tries again.
+            sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        } else if (pages >= kCheckpointPages) {
+            auto* c = static_cast<Checkpointer*>(self);
+            {
+                std::lock_guard lock(c->mutex_);
+                c->due_ = true;
+            }
+            c->wake_.notify_one();
+        }
+        return SQLITE_OK;
+    }
+
+    void Run() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return due_ || stop_; });
+            if (stop_) return;
+            due_ = false;
+            lock.unlock();
+            // Passive: copies what no reader still needs and never waits for a lock. What
+            // it leaves is copied the next time.
+            sqlite3_wal_checkpoint_v2(db_.get(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr,
+                                      nullptr);
+            lock.lock();
+        }
+    }
+
+    DbPtr db_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool due_ = false, stop_ = false;
+    std::thread thread_;  // last: starts once the rest is built
+};
+
 class SqliteSettingsStore final : public ISettingsStore {
 public:
     SqliteSettingsStore(std::string path, std::chrono::milliseconds busyTimeout, DbPtr db,
-                        StmtPtr upsert, StmtPtr remove, StmtPtr removeAll, PrefTable table)
+                        StmtPtr upsert, StmtPtr remove, StmtPtr removeAll, PrefTable table,
+                        std::unique_ptr<Checkpointer> checkpointer)
         : path_(std::move(path)),
           busyTimeout_(busyTimeout),
           db_(std::move(db)),
           upsert_(std::move(upsert)),
           delete_(std::move(remove)),
           deleteAll_(std::move(removeAll)),
-          table_(std::move(table)) {}
+          table_(std::move(table)),
+          checkpointer_(std::move(checkpointer)) {
+        if (checkpointer_) checkpointer_->Watch(db_.get());
+    }
 
     bool HasKey(const std::string& key) const override { return table_.Has(key); }
     std::string GetString(const std::string& key, const std::string& def) const override {
@@ -332,6 +414,7 @@ private:
     StmtPtr delete_;
     StmtPtr deleteAll_;
     PrefTable table_;
+    std::unique_ptr<Checkpointer> checkpointer_;  // stopped before the connection closes
 };
 
 }  // namespace
@@ -481,7 +564,9 @@ std::unique_ptr<ISettingsStore> OpenSqliteSettingsStore(const std::string& path,
         rc = Prepare(h, sql, *stmt, SQLITE_PREPARE_PERSISTENT);
         if (rc != SQLITE_OK) return fail(Reason(h, rc, busyTimeout));
     }
-    return std::make_unique<SqliteSettingsStore>(path, busyTimeout, std::move(db),
-                                                 std::move(upsert), std::move(remove),
-                                                 std::move(removeAll), std::move(table));
+    std::unique_ptr<Checkpointer> checkpointer;
+    if (Lower(mode) == "wal") checkpointer = Checkpointer::Start(fileName);
+    return std::make_unique<SqliteSettingsStore>(
+        path, busyTimeout, std::move(db), std::move(upsert), std::move(remove),
+        std::move(removeAll), std::move(table), std::move(checkpointer));
 }

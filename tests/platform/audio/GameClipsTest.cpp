@@ -66,22 +66,22 @@ TEST(GameClipsTest, EveryEffectTheGamePlaysLoadsWithinFullScaleAndWithoutClicks)
     for (const auto& clip : folder) {
         SCOPED_TRACE(clip->name);
         MaybeWriteWav(*clip);
-        SampleSpan all(clip->samples);
+        SampleSpan all(clip->samples());
         EXPECT_GT(all.Peak(), 0.2f);
         EXPECT_LE(all.Peak(), 1.0f);
         EXPECT_LT(clip->length, 2.0f);  // effects overlap the action; none drags on
-        EXPECT_LT(std::fabs(clip->samples.front()), 0.01f);
-        EXPECT_LT(std::fabs(clip->samples.back()), 0.01f);
+        EXPECT_LT(std::fabs(clip->samples().front()), 0.01f);
+        EXPECT_LT(std::fabs(clip->samples().back()), 0.01f);
     }
 }
 
 TEST(GameClipsTest, EffectsSoundLikeWhatTheyAre) {
     using Check = std::function<void(const AudioClip&)>;
     auto hz = [](const AudioClip& c, double from, double to) {
-        return SampleSpan(c.samples, from, to).CrossingHz();
+        return SampleSpan(c.samples(), from, to).CrossingHz();
     };
     auto rms = [](const AudioClip& c, double from, double to) {
-        return SampleSpan(c.samples, from, to).Rms();
+        return SampleSpan(c.samples(), from, to).Rms();
     };
     // A blow: short, with its energy up front.
     Check hit = [&](const AudioClip& c) {
@@ -98,7 +98,7 @@ TEST(GameClipsTest, EffectsSoundLikeWhatTheyAre) {
          [&](const AudioClip& c) {
              EXPECT_LE(c.length, 0.15f);
              EXPECT_LT(hz(c, 0, 1), 300);
-             EXPECT_LT(SampleSpan(c.samples).Peak(), 0.5f);
+             EXPECT_LT(SampleSpan(c.samples()).Peak(), 0.5f);
          }},
         {"SFX_GATEOPEN",  // a rumble that rises
          [&](const AudioClip& c) {
@@ -141,17 +141,20 @@ TEST(GameClipsTest, LoopingTracksJoinSeamlesslyAndOneTimeTracksEndInSilence) {
         ASSERT_TRUE(pattern) << error;
         auto clip = Clip(id);
         ASSERT_TRUE(clip);
+        // The length is known before the samples are rendered; both must agree.
+        const float length = clip->length;
         MaybeWriteWav(*clip);
-        SampleSpan all(clip->samples);
+        EXPECT_FLOAT_EQ(length, static_cast<float>(clip->samples().size()) / clip->sampleRate);
+        SampleSpan all(clip->samples());
         EXPECT_GT(all.Peak(), 0.3f);
         EXPECT_LE(all.Peak(), 1.0f);
         if (pattern->loop) {
             double bars = pattern->bars * pattern->beatsPerBar * 60.0 / pattern->tempo;
             EXPECT_NEAR(clip->length, bars, 1e-3);
-            EXPECT_LT(std::fabs(clip->samples.back() - clip->samples.front()), 0.05f);
+            EXPECT_LT(std::fabs(clip->samples().back() - clip->samples().front()), 0.05f);
         } else {
             EXPECT_LT(clip->length, 10.0f);  // a jingle, not a track
-            EXPECT_LT(SampleSpan(clip->samples, 0.99, 1).Peak(), 0.01f);
+            EXPECT_LT(SampleSpan(clip->samples(), 0.99, 1).Peak(), 0.01f);
         }
     }
 }

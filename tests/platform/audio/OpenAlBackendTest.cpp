@@ -24,7 +24,7 @@ std::shared_ptr<const AudioClip> Tone(float seconds, std::string name = "tone") 
     clip->id = "test/" + name;
     clip->name = name;
     clip->length = seconds;
-    clip->samples.assign(static_cast<size_t>(seconds * clip->sampleRate), 0.25f);
+    clip->SetSamples(std::vector<float>(static_cast<size_t>(seconds * clip->sampleRate), 0.25f));
     return clip;
 }
 

@@ -43,7 +43,7 @@ TEST(SynthPresetTest, ClipLengthIsThePresetDuration) {
         auto clip = Render(c.json);
         ASSERT_TRUE(clip);
         EXPECT_FLOAT_EQ(clip->length, c.duration);
-        EXPECT_EQ(clip->samples.size(), static_cast<size_t>(std::llround(c.duration * 44100)));
+        EXPECT_EQ(clip->samples().size(), static_cast<size_t>(std::llround(c.duration * 44100)));
         EXPECT_EQ(clip->sampleRate, 44100);
     }
 }
@@ -54,7 +54,7 @@ TEST(SynthPresetTest, EveryWaveformSoundsAtItsFrequency) {
         auto clip = Render(std::string(R"({"duration": 1, "waveform": ")") + wave +
                            R"(", "frequency": 440})");
         ASSERT_TRUE(clip);
-        EXPECT_NEAR(SampleSpan(clip->samples, 0.1, 0.9).CrossingHz(), 440, 440 * 0.02);
+        EXPECT_NEAR(SampleSpan(clip->samples(), 0.1, 0.9).CrossingHz(), 440, 440 * 0.02);
     }
 }
 
@@ -62,8 +62,8 @@ TEST(SynthPresetTest, PitchSweepAndVibratoMoveThePitch) {
     auto sweep =
         Render(R"({"duration": 1, "waveform": "sine", "frequency": 200, "frequencyEnd": 2000})");
     ASSERT_TRUE(sweep);
-    double early = SampleSpan(sweep->samples, 0.0, 0.1).CrossingHz();
-    double late = SampleSpan(sweep->samples, 0.9, 1.0).CrossingHz();
+    double early = SampleSpan(sweep->samples(), 0.0, 0.1).CrossingHz();
+    double late = SampleSpan(sweep->samples(), 0.9, 1.0).CrossingHz();
     EXPECT_NEAR(early, 224, 30);  // the sweep is even in pitch: 200 * 10^0.05 mid-window
     EXPECT_GT(late, 5 * early);
 
@@ -73,7 +73,7 @@ TEST(SynthPresetTest, PitchSweepAndVibratoMoveThePitch) {
     ASSERT_TRUE(wobble);
     double lo = 1e9, hi = 0;
     for (int w = 1; w < 19; ++w) {
-        double hz = SampleSpan(wobble->samples, w / 20.0, (w + 1) / 20.0).CrossingHz();
+        double hz = SampleSpan(wobble->samples(), w / 20.0, (w + 1) / 20.0).CrossingHz();
         lo = std::min(lo, hz);
         hi = std::max(hi, hz);
     }
@@ -87,14 +87,15 @@ TEST(SynthPresetTest, NoiseIsNoToneAndRendersTheSameEveryTime) {
     auto coarse = Render(R"({"duration": 0.5, "waveform": "noise", "frequency": 1000})");
     auto dull = Render(R"({"duration": 0.5, "waveform": "noise", "lowpass": 1000})");
     ASSERT_TRUE(sine && noise && coarse && dull);
-    EXPECT_GT(SampleSpan(noise->samples).CrossingHz(), 20 * SampleSpan(sine->samples).CrossingHz());
+    EXPECT_GT(SampleSpan(noise->samples()).CrossingHz(),
+              20 * SampleSpan(sine->samples()).CrossingHz());
     // A new value a thousand times a second changes sign about every other draw.
-    EXPECT_NEAR(SampleSpan(coarse->samples).CrossingHz(), 250, 60);
-    EXPECT_LT(SampleSpan(dull->samples).CrossingHz(), 1500);
-    EXPECT_GT(SampleSpan(dull->samples).Rms(), 0.05f);  // filtered, not silenced
+    EXPECT_NEAR(SampleSpan(coarse->samples()).CrossingHz(), 250, 60);
+    EXPECT_LT(SampleSpan(dull->samples()).CrossingHz(), 1500);
+    EXPECT_GT(SampleSpan(dull->samples()).Rms(), 0.05f);  // filtered, not silenced
 
     // Headless runs must be repeatable, so noise comes from a fixed seed, not the clock.
-    EXPECT_EQ(Render(R"({"duration": 0.5, "waveform": "noise"})")->samples, noise->samples);
+    EXPECT_EQ(Render(R"({"duration": 0.5, "waveform": "noise"})")->samples(), noise->samples());
 }
 
 TEST(SynthPresetTest, LayerSoundsOnlyInsideItsSpanAndSettlesAtItsSustain) {
@@ -102,10 +103,10 @@ TEST(SynthPresetTest, LayerSoundsOnlyInsideItsSpanAndSettlesAtItsSustain) {
         "start": 0.2, "length": 0.5, "attack": 0.001, "decay": 0.1, "sustain": 0.25,
         "release": 0.05}]})");
     ASSERT_TRUE(clip);
-    EXPECT_EQ(SampleSpan(clip->samples, 0, 0.2).Peak(), 0);
-    EXPECT_EQ(SampleSpan(clip->samples, 0.7, 1).Peak(), 0);
-    EXPECT_NEAR(SampleSpan(clip->samples, 0.2, 0.22).Peak(), 1, 0.08);
-    EXPECT_NEAR(SampleSpan(clip->samples, 0.4, 0.6).Peak(), 0.25, 0.01);
+    EXPECT_EQ(SampleSpan(clip->samples(), 0, 0.2).Peak(), 0);
+    EXPECT_EQ(SampleSpan(clip->samples(), 0.7, 1).Peak(), 0);
+    EXPECT_NEAR(SampleSpan(clip->samples(), 0.2, 0.22).Peak(), 1, 0.08);
+    EXPECT_NEAR(SampleSpan(clip->samples(), 0.4, 0.6).Peak(), 0.25, 0.01);
 }
 
 TEST(SynthPresetTest, LayersThatAddUpPastFullScaleAreScaledNotClipped) {
@@ -113,11 +114,11 @@ TEST(SynthPresetTest, LayersThatAddUpPastFullScaleAreScaledNotClipped) {
         {"waveform": "sine", "frequency": 220}, {"waveform": "sine", "frequency": 220},
         {"waveform": "sine", "frequency": 220}, {"waveform": "sine", "frequency": 220}]})");
     ASSERT_TRUE(clip);
-    SampleSpan all(clip->samples);
+    SampleSpan all(clip->samples());
     EXPECT_LE(all.Peak(), 1.0f);
     EXPECT_GT(all.Peak(), 0.99f);
     // Still a sine: clipping four times full scale would square it off (rms near the peak).
-    SampleSpan held(clip->samples, 0.2, 0.8);
+    SampleSpan held(clip->samples(), 0.2, 0.8);
     EXPECT_NEAR(held.Rms() / held.Peak(), std::sqrt(0.5), 0.02);
 }
 
@@ -142,7 +143,7 @@ TEST(SynthPatternTest, LengthIsTheLoopOrItRunsOnToTheLastTail) {
         auto clip = Render(c.json);
         ASSERT_TRUE(clip);
         EXPECT_NEAR(clip->length, c.seconds, 1.0 / 44100 + 1e-6);
-        EXPECT_FLOAT_EQ(clip->length, static_cast<float>(clip->samples.size()) / 44100);
+        EXPECT_FLOAT_EQ(clip->length, static_cast<float>(clip->samples().size()) / 44100);
     }
 }
 
@@ -151,9 +152,9 @@ TEST(SynthPatternTest, NotesSoundAtTheirPitchAndRestsAreSilent) {
                                                   "gate": 1, "release": 0, "attack": 0.001)"));
     ASSERT_TRUE(clip);
     // 2 s at 120 bpm: A4 for 1 s, a rest, then E5.
-    EXPECT_NEAR(SampleSpan(clip->samples, 0.05, 0.45).CrossingHz(), 440, 5);
-    EXPECT_EQ(SampleSpan(clip->samples, 0.51, 0.74).Peak(), 0);
-    EXPECT_NEAR(SampleSpan(clip->samples, 0.77, 0.98).CrossingHz(), 659.3, 7);
+    EXPECT_NEAR(SampleSpan(clip->samples(), 0.05, 0.45).CrossingHz(), 440, 5);
+    EXPECT_EQ(SampleSpan(clip->samples(), 0.51, 0.74).Peak(), 0);
+    EXPECT_NEAR(SampleSpan(clip->samples(), 0.77, 0.98).CrossingHz(), 659.3, 7);
 }
 
 TEST(SynthPatternTest, AShortVoiceRepeatsAndALoopRingsIntoItsStart) {
@@ -163,12 +164,12 @@ TEST(SynthPatternTest, AShortVoiceRepeatsAndALoopRingsIntoItsStart) {
     ASSERT_TRUE(looped && once);
     for (int bar = 0; bar < 4; ++bar) {
         SCOPED_TRACE(bar);
-        EXPECT_GT(SampleSpan(looped->samples, bar / 4.0 + 0.19, bar / 4.0 + 0.21).Peak(), 0.5f);
+        EXPECT_GT(SampleSpan(looped->samples(), bar / 4.0 + 0.19, bar / 4.0 + 0.21).Peak(), 0.5f);
     }
     // The last note's release continues at the top of the loop, so the seam does not click.
-    EXPECT_GT(SampleSpan(looped->samples, 0, 0.01).Peak(), 0.05f);
-    EXPECT_EQ(SampleSpan(once->samples, 0, 0.01).Peak(), 0);
-    EXPECT_GT(once->samples.size(), looped->samples.size());
+    EXPECT_GT(SampleSpan(looped->samples(), 0, 0.01).Peak(), 0.05f);
+    EXPECT_EQ(SampleSpan(once->samples(), 0, 0.01).Peak(), 0);
+    EXPECT_GT(once->samples().size(), looped->samples().size());
 }
 
 TEST(SynthPatternTest, NoteTextReadsPitchesChordsAndLengths) {

@@ -91,6 +91,36 @@ TEST_F(ContactRules, WhichPairsTouchAndHow) {
     }
 }
 
+// Footprints that already overlap on the plane touch only once the heights meet, and part
+// when they separate again, whether the shape is solid or a trigger.
+TEST_F(ContactRules, ShapesMeetAndPartAsTheirHeightsDo) {
+    for (bool trigger : {true, false}) {
+        SCOPED_TRACE(trigger ? "trigger" : "solid");
+        Engine e;
+        e.AddSystem(std::make_unique<PhysicsSystem>());
+        journal.clear();
+        Entity* a = Place("A", {Kind::Dynamic, trigger, 3}, 0);
+        Place("B", {Kind::Static}, 0.6f);
+        auto* rb = a->GetComponent<Rigidbody>();
+        rb->velocity = {0, -10, 0};
+        auto steps = [&](int n) {
+            for (int i = 0; i < n; ++i)
+                e.Frame(e.time().fixedDeltaTime);
+        };
+        steps(5);
+        EXPECT_EQ(Sorted(), Lines{});
+        steps(15);
+        const std::string enter = trigger ? "TriggerEnter" : "CollisionEnter";
+        const std::string exit = trigger ? "TriggerExit" : "CollisionExit";
+        EXPECT_EQ(Sorted(), (Lines{"A:" + enter + ":B", "B:" + enter + ":A"}));
+        journal.clear();
+        a->transform().localPosition = {0, 3, 0};
+        rb->velocity = {};
+        steps(2);
+        EXPECT_EQ(Sorted(), (Lines{"A:" + exit + ":B", "B:" + exit + ":A"}));
+    }
+}
+
 // A pair that touches, then is ended in one of the ways the game ends contacts.
 TEST_F(ContactRules, EndingATouchGivesExitsToThoseStillThere) {
     struct Case {

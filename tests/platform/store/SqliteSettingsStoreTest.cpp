@@ -12,6 +12,7 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "platform/engine/Log.h"
 #include "platform/store/SettingsStore.h"
@@ -150,6 +151,25 @@ TEST_F(SqliteStoreTest, WritesSurviveAProcessKilledWithoutClosingTheStore) {
     ASSERT_NE(store, nullptr) << error_;
     EXPECT_EQ(store->GetString("name"), "Ada");
     EXPECT_EQ(store->GetFloat("volume"), 0.5f);
+}
+
+// Saves only append to the journal; it must still be copied back into the file while the
+// store stays open, or it would grow for as long as the game runs.
+TEST_F(SqliteStoreTest, TheJournalIsCopiedBackIntoTheFileWhileTheStoreIsOpen) {
+    auto store = Open();
+    ASSERT_NE(store, nullptr) << error_;
+    // Every save changes every page of the record (SQLite writes only the pages that differ).
+    const size_t size = 400 * 1024;
+    const auto record = [&](int i) { return std::string(size, static_cast<char>('a' + i)); };
+    for (int i = 0; i < 20; ++i)
+        store->SetString("record", record(i));
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (fs::file_size(path_) < size && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_GE(fs::file_size(path_), size);
+    EXPECT_EQ(store->GetString("record"), record(19));
+    store.reset();
+    EXPECT_EQ(Open()->GetString("record"), record(19));
 }
 
 TEST_F(SqliteStoreTest, ReadsRowsOtherToolsWroteAndSkipsUnusableOnes) {

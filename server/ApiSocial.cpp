@@ -155,12 +155,36 @@ void mountSocial(httplib::Server& server, Core& core) {
             [&core](const httplib::Request& req, const std::string&, httplib::Response& res) {
                 int64_t me = core.socialUser(bearerOf(req));
                 auto data = nlohmann::json::array();
-                for (const AppRequest& r : core.store().appRequestsFrom(me))
+                for (const AppRequest& r : core.invitationsOf(me))
                     data.push_back({{"id", std::to_string(r.id)},
                                     {"message", r.message},
                                     {"title", r.title},
                                     {"filters", r.filters},
                                     {"created_time", r.createdAt}});
+                replyJson(res, {{"data", data}});
+            });
+
+    // A link shared on the player's own feed; the reply names the post as a feed's would.
+    postDoor(server, kSocial + "me/feed",
+             [&core](const httplib::Request& req, const std::string& body, httplib::Response& res) {
+                 int64_t me = core.socialUser(bearerOf(req));
+                 Form f = Form::parse(req, body);
+                 int64_t id = core.recordShare(me, f.get("link"), f.get("name"),
+                                               f.get("description"), f.get("picture"));
+                 replyJson(res, {{"id", std::to_string(me) + "_" + std::to_string(id)}});
+             });
+
+    getDoor(server, kSocial + "me/feed",
+            [&core](const httplib::Request& req, const std::string&, httplib::Response& res) {
+                int64_t me = core.socialUser(bearerOf(req));
+                auto data = nlohmann::json::array();
+                for (const Core::SharedLink& p : core.sharesOf(me))
+                    data.push_back({{"id", std::to_string(me) + "_" + std::to_string(p.id)},
+                                    {"link", p.link},
+                                    {"name", p.title},
+                                    {"description", p.description},
+                                    {"picture", p.picture},
+                                    {"created_time", p.createdAt}});
                 replyJson(res, {{"data", data}});
             });
 }

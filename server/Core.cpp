@@ -13,6 +13,10 @@
 namespace vcs {
 namespace {
 
+// Links shared on a feed are kept with the invitations, marked as posts on the sender's own
+// feed rather than requests to anybody.
+constexpr const char* kFeedMark = "#feed";
+
 [[noreturn]] void badForm(const std::string& message) {
     throw ApiError(400, "bad_form", message);
 }
@@ -344,7 +348,44 @@ int64_t Core::recordInvitation(int64_t user, const std::string& message, const s
     checkText("filters", filters, limits::kInviteText);
     checkText("data", data, limits::kInviteText);
     if (message.empty()) badForm("message is required");
+    if (filters == kFeedMark) badForm("filters may not be " + std::string(kFeedMark));
     return store_.recordAppRequest({0, user, message, title, filters, data, nowS()});
+}
+
+int64_t Core::recordShare(int64_t user, const std::string& link, const std::string& title,
+                          const std::string& description, const std::string& picture) {
+    for (auto [field, value] : {std::pair{"link", &link}, std::pair{"picture", &picture}}) {
+        checkText(field, *value, limits::kShareUrl);
+        if (!value->empty() && (value->rfind("https://", 0) != 0 || value->size() == 8 ||
+                                value->find_first_of(" \t\r\n<>\"") != std::string::npos))
+            badForm(std::string(field) + " must be an https address");
+    }
+    if (link.empty()) badForm("link is required");
+    checkText("name", title, limits::kInviteText);
+    checkText("description", description, limits::kInviteText);
+    nlohmann::json where = {{"link", link}, {"picture", picture}};
+    return store_.recordAppRequest({0, user, description, title, kFeedMark, where.dump(), nowS()});
+}
+
+std::vector<Core::SharedLink> Core::sharesOf(int64_t user) {
+    std::vector<SharedLink> out;
+    for (const AppRequest& r : store_.appRequestsFrom(user)) {
+        if (r.filters != kFeedMark) continue;
+        auto where = nlohmann::json::parse(r.data, nullptr, false);
+        auto text = [&](const char* k) {
+            return where.is_object() && where.value(k, nlohmann::json()).is_string()
+                       ? where[k].get<std::string>()
+                       : std::string();
+        };
+        out.push_back({r.id, text("link"), r.title, r.message, text("picture"), r.createdAt});
+    }
+    return out;
+}
+
+std::vector<AppRequest> Core::invitationsOf(int64_t user) {
+    std::vector<AppRequest> out = store_.appRequestsFrom(user);
+    std::erase_if(out, [](const AppRequest& r) { return r.filters == kFeedMark; });
+    return out;
 }
 
 int64_t Core::addProviderUser(const std::string& name, const std::string& password) {

@@ -36,6 +36,7 @@ constexpr size_t kProviderName = 32;
 constexpr size_t kPasswordMin = 8;
 constexpr size_t kPasswordMax = 256;
 constexpr size_t kInviteText = 512;
+constexpr size_t kShareUrl = 2048;
 constexpr int kTopDefault = 50;
 constexpr int kTopMax = 100;
 constexpr int kFailedSignIns = 5;
@@ -115,6 +116,16 @@ public:
     void setPicture(int64_t user, const std::string& bytes);
     int64_t recordInvitation(int64_t user, const std::string& message, const std::string& title,
                              const std::string& filters, const std::string& data);
+    // A link posted on the user's feed; `link` and `picture` (optional) are https addresses.
+    int64_t recordShare(int64_t user, const std::string& link, const std::string& title,
+                        const std::string& description, const std::string& picture);
+    struct SharedLink {
+        int64_t id = 0;
+        std::string link, title, description, picture;
+        int64_t createdAt = 0;
+    };
+    std::vector<SharedLink> sharesOf(int64_t user);
+    std::vector<AppRequest> invitationsOf(int64_t user);
 
     // Administration from the command line.
     int64_t addProviderUser(const std::string& name, const std::string& password);

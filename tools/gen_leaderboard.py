@@ -7,13 +7,16 @@ from gen_hub import (BLUE, GOLD, GREEN, GREY, CARD, image, label, node, push_but
                      text, top, write)
 
 ROW = 110
+SHARE = "#8a5cc0"
+OWN = "#3d4f7a"  # the player's own row
 WORLDS = [("Grand_Garden", "Grand Garden"), ("Kindled_Kitchen", "Kindled Kitchen")]
 
 
 def row_template():
     return node("RankingRow", [stretch(), image(CARD),
                                {"type": "GUI_RankingEntry", "textRanking": "#Rank", "textTime": "#Time",
-                                "textName": "#Name", "imageProfilePhoto": "#Photo", "icon": "#Photo"}], [
+                                "textName": "#Name", "imageProfilePhoto": "#Photo", "icon": "#Photo",
+                                "ownRowColor": OWN}], [
         label("Rank", "", rt((0, 0.5), (0, 0.5), (0, 0.5), (10, 0), (90, 80)), 44, GOLD),
         node("Photo", [rt((0, 0.5), (0, 0.5), (0, 0.5), (110, 0), (90, 90)), image("#3a4360")]),
         label("Name", "", rt((0, 0.5), (1, 0.5), (0, 0.5), (220, 0), (-470, 80)), 40, None, "Left"),
@@ -42,17 +45,21 @@ def page():
     return node("Leaderboard", [stretch(),
                                 {"type": "GUI_Leaderboard", "buttonLogin": "#ButtonLogin",
                                  "panelLeaderboard": "#Panel", "buttonRankFilter": "#ButtonRankFilter",
-                                 "buttonInviteFriend": "#ButtonInviteFriend",
+                                 "buttonInviteFriend": "#ButtonInviteFriend", "buttonShare": "#ButtonShare",
                                  "textRankFilter": "#ButtonRankFilter/Label", "textLogin": "#ButtonLogin/Label",
                                  "worlds": [f"#Panel/{k}/List" for k, _ in WORLDS]}], [
         label("Header", "Fastest clears", top(-20, (1000, 90)), 60, GOLD),
         push_button("ButtonLogin", "Login", rt((0.5, 0.5), (0.5, 0.5), (0.5, 0.5), (0, 0), (700, 150)),
                     "#", "DoLoginFacebook", color=BLUE, size=44),
         push_button("ButtonRankFilter", "Showing: friends", top(-130, (500, 110), -260),
-                    "#", "DoToggleRankFilter", color=BLUE, size=38),
+                    "#", "DoToggleRankFilter", color=BLUE, size=40),
         push_button("ButtonInviteFriend", "Invite friends", top(-130, (500, 110), 260),
-                    "#ButtonInviteFriend", "DoInviteFriend", color=GREEN, size=38,
+                    "#ButtonInviteFriend", "DoInviteFriend", color=GREEN, size=40,
                     extra=[{"type": "GUI_Facebook_InviteFriend"}]),
+        # Beside the header: what is shared is these times.
+        push_button("ButtonShare", "Share", top(-15, (220, 100), 405),
+                    "#ButtonShare", "DoShare", color=SHARE, size=40,
+                    extra=[{"type": "GUI_Facebook_Share", "leaderboard": "#"}]),
         # Hidden until the page knows of a login, so nothing is fetched before one.
         node("Panel", [stretch((0, -270), (0, -135))],
              [world_list(i, k, c) for i, (k, c) in enumerate(WORLDS)], active=False),

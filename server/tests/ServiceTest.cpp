@@ -475,6 +475,53 @@ TEST_P(ServiceTest, InvitationsAreRecordedForTheirSender) {
               0u);
 }
 
+TEST_P(ServiceTest, SharedLinksAreRecordedOnTheirSendersFeedApartFromInvitations) {
+    std::string ada = svc.socialLogin("Ada");
+    const std::string link = "https://play.example/vialcaster";
+    Reply shared = http.post(kSocial + "me/feed",
+                             {{"link", link},
+                              {"name", "Vialcaster"},
+                              {"description", "My fastest clears: Grand Garden 88 s"},
+                              {"picture", ""}},
+                             ada);
+    ASSERT_EQ(shared.status, 200) << shared.body;
+    auto feed = http.get(kSocial + "me/feed", ada).json()["data"];
+    ASSERT_EQ(feed.size(), 1u);
+    EXPECT_EQ(feed[0]["id"], shared.json()["id"]);
+    EXPECT_EQ(feed[0]["link"], link);
+    EXPECT_EQ(feed[0]["description"], "My fastest clears: Grand Garden 88 s");
+    EXPECT_EQ(http.get(kSocial + "me/apprequests", ada).json()["data"].size(), 0u);
+    EXPECT_EQ(http.get(kSocial + "me/feed", svc.socialLogin("Bob")).json()["data"].size(), 0u);
+
+    struct Case {
+        const char* what;
+        const char* script;
+        std::vector<std::pair<std::string, std::string>> form;
+        std::string bearer;
+        int status;
+    } refused[] = {
+        {"no link", "me/feed", {{"name", "x"}}, ada, 400},
+        {"not https", "me/feed", {{"link", "http://play.example/"}}, ada, 400},
+        {"a script address", "me/feed", {{"link", "javascript:alert(1)"}}, ada, 400},
+        {"a picture that is no address",
+         "me/feed",
+         {{"link", link}, {"picture", "file:///x"}},
+         ada,
+         400},
+        {"no token", "me/feed", {{"link", link}}, "", 401},
+        {"an invitation posing as a post",
+         "apprequests",
+         {{"message", "hi"}, {"filters", "#feed"}},
+         ada,
+         400},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(http.post(kSocial + c.script, c.form, c.bearer).status, c.status);
+    }
+    EXPECT_EQ(http.get(kSocial + "me/feed", ada).json()["data"].size(), 1u);
+}
+
 TEST_P(ServiceTest, TheAccessLogHoldsOneLinePerRequestAndNoSecrets) {
     auto ada = svc.gameLogin("Ada", "device-a", R"({"secretGold":12345})");
     upload(ada, ada.socialId, R"({"secretGold":777})");

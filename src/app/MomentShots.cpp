@@ -6,6 +6,7 @@
 #include "core/AppManager.h"
 #include "enemies/EnemyAI_Basic.h"
 #include "enemies/Enemy_Health.h"
+#include "online/GUI_Leaderboard.h"
 #include "online/GUI_Revive.h"
 #include "platform/engine/Api.h"
 #include "platform/engine/Services.h"
@@ -84,6 +85,16 @@ const std::vector<Moment>& Moments() {
              Entity* battle = e.Find("Canvas/Battle");
              return e.activeSceneName() == "Menu" && battle && battle->activeInHierarchy() &&
                     !(dialog && dialog->isShown());
+         }},
+        // The leaderboard with a row's picture in: online, once the lists and pictures came.
+        {"ranks", 0.4,
+         [](Engine& e) {
+             GUI_MessageManager* dialog = GUI_MessageManager::instance;
+             if (e.activeSceneName() != "Menu" || (dialog && dialog->isShown())) return false;
+             for (auto* row : e.FindObjectsOfType<GUI_RankingEntry>())
+                 if (row->icon && row->icon->pixels && row->entity().activeInHierarchy())
+                     return true;
+             return false;
          }},
         // A fight in the second world, for its own floor, walls and props.
         {"secondWorld", 0.5,

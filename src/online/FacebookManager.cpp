@@ -1,10 +1,12 @@
 #include "online/FacebookManager.h"
 
+#include <algorithm>
 #include <climits>
 
 #include "core/AppManager.h"
 #include "core/GameDataManager.h"
 #include "online/APIManager.h"
+#include "online/GUI_Leaderboard.h"
 #include "platform/engine/Services.h"
 #include "platform/fx/Effects.h"
 #include "platform/net/WebClient.h"
@@ -383,16 +385,43 @@ void FacebookManager::DoInviteFriend(std::function<void(bool)> callback) {
 
 void FacebookManager::DoShareToPublicFeed(const std::string& contentURL, const std::string& title,
                                           const std::string& description,
-                                          const std::string& photoURL) {
-    Services::social().ShareLink(contentURL, title, description, photoURL,
-                                 [](bool ok, const std::string& error, const std::string& postId) {
-                                     if (!ok)
-                                         Log::Info("ShareLink Error: " + error);
-                                     else if (postId.empty())
-                                         Log::Info("ShareLink success!");
-                                     else
-                                         Log::Info(postId);
-                                 });
+                                          const std::string& photoURL,
+                                          std::function<void(ShareOutcome)> callback) {
+    auto tell = [callback](ShareOutcome outcome) {
+        if (callback) callback(outcome);
+    };
+    auto send = [=] {
+        Services::social().ShareLink(
+            contentURL, title, description, photoURL,
+            [tell](bool ok, const std::string& error, const std::string& postId) {
+                if (!ok)
+                    Log::Info("ShareLink Error: " + error);
+                else if (postId.empty())
+                    Log::Info("ShareLink success!");
+                else
+                    Log::Info(postId);
+                tell(ok ? ShareOutcome::Shared : ShareOutcome::Failed);
+            });
+    };
+    // The network's own share dialog: the player sees what goes out and may still cancel.
+    GUI_MessageManager* dialog = GUI_MessageManager::instance;
+    if (!dialog) return send();
+    dialog->DoActivate(
+        "Share on " + DisplayName(), description + "\n" + contentURL, send,
+        [tell] {
+            Log::Info("ShareLink Error: cancelled");
+            tell(ShareOutcome::Cancelled);
+        },
+        "Share", "Cancel");
+}
+
+std::string FacebookManager::ShareLinkAddress() {
+    Json url = Services::Setting("social.shareUrl", "");
+    if (url.is_string() && !url.get<std::string>().empty()) return url.get<std::string>();
+    Json host = Services::Setting("web.host", "");
+    return host.is_string() && !host.get<std::string>().empty()
+               ? "https://" + host.get<std::string>() + "/vialcaster/"
+               : std::string();
 }
 
 void FacebookManager::ShowDeviceCode(const SocialDeviceCode& code) {
@@ -528,6 +557,58 @@ void GUI_Facebook_InviteFriend::OnInviteFriend(bool success) {
     if (!panelNotice) panelNotice = engine().FindObjectOfType<GUI_Menu_UnlockNotice>(true);
     if (panelNotice)
         panelNotice->DoActivate("Invite Sent", "Your game invitation has been sent successfully!");
+}
+
+// ---- the share button -------------------------------------------------------------------------
+
+void GUI_Facebook_Share::DoShare() {
+    FacebookManager* fb = FacebookManager::instance;
+    if (!fb) return;
+    Ref<GUI_Facebook_Share> self = this;
+    fb->DoShareToPublicFeed(FacebookManager::ShareLinkAddress(), FacebookManager::kShareTitle,
+                            Description(), "", [self](FacebookManager::ShareOutcome outcome) {
+                                if (self) self->OnShare(outcome);
+                            });
+}
+
+void GUI_Facebook_Share::OnShare(FacebookManager::ShareOutcome outcome) {
+    using Outcome = FacebookManager::ShareOutcome;
+    if (outcome == Outcome::Cancelled) return;
+    if (!panelNotice) panelNotice = engine().FindObjectOfType<GUI_Menu_UnlockNotice>(true);
+    if (!panelNotice) return;
+    const std::string network = FacebookManager::DisplayName();
+    if (outcome == Outcome::Shared)
+        panelNotice->DoActivate("Link Shared", "Your post is on " + network + " for your friends.");
+    else
+        panelNotice->DoActivate("Share Failed",
+                                "Nothing was posted on " + network + ". Please try again later.");
+}
+
+std::string GUI_Facebook_Share::Description() const {
+    FacebookManager* fb = FacebookManager::instance;
+    std::string times;
+    if (fb && leaderboard && !fb->facebook_user_id.empty())
+        for (const auto& world : leaderboard->worlds) {
+            if (!world) continue;
+            for (const auto& row : world->rankingObjects) {
+                if (!row || row->facebookUserID != fb->facebook_user_id || !row->textTime) continue;
+                std::string name = EnumName(world->worldName);
+                std::replace(name.begin(), name.end(), '_', ' ');
+                times += (times.empty() ? "" : ", ") + name + " " + row->textTime->text + " s";
+                break;
+            }
+        }
+    if (times.empty())
+        return "Mix two elements into one spell and clear the rooms. Come and play Vialcaster!";
+    return "My fastest clears in Vialcaster: " + times + ". Can you beat them?";
+}
+
+VC_REGISTER_COMPONENT(GUI_Facebook_Share) {
+    using T = GUI_Facebook_Share;
+    return ComponentDef<T>("GUI_Facebook_Share")
+        .Field("panelNotice", &T::panelNotice)
+        .Field("leaderboard", &T::leaderboard)
+        .Op("DoShare", &T::DoShare);
 }
 
 VC_REGISTER_COMPONENT(GUI_Facebook_InviteFriend) {

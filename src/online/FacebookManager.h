@@ -75,8 +75,15 @@ public:
     static constexpr const char* kInviteMessage =
         "Try out this interesting spell-mixing action game!";
     static constexpr const char* kInviteTitle = "Vialcaster Friend Request";
+    // Asks the player to confirm (the network's share dialog), then shares the link; the
+    // callback hears how it ended.
+    enum class ShareOutcome { Shared, Cancelled, Failed };
     void DoShareToPublicFeed(const std::string& contentURL, const std::string& title,
-                             const std::string& description, const std::string& photoURL);
+                             const std::string& description, const std::string& photoURL,
+                             std::function<void(ShareOutcome)> callback = {});
+    static constexpr const char* kShareTitle = "Vialcaster";
+    // What a share links to: the setting "social.shareUrl", else the service's address.
+    static std::string ShareLinkAddress();
     void OnLogin(const std::string& rawJSON);
     // The service's reply with the friends' account ids, in the order of `friends`.
     void OnGetFriendsUserIDs(const std::string& rawJSON);
@@ -140,4 +147,19 @@ public:
 
     void DoInviteFriend();
     void OnInviteFriend(bool success);
+};
+
+// The share button of the leaderboard page: shares a link to the game with the player's
+// fastest times on the lists, and tells in the menu's notice whether it went out.
+class GUI_Leaderboard;
+class GUI_Facebook_Share : public Component {
+public:
+    Ref<GUI_Menu_UnlockNotice> panelNotice;
+    Ref<GUI_Leaderboard> leaderboard;  // whose lists hold the player's times
+
+    void DoShare();
+    void OnShare(FacebookManager::ShareOutcome outcome);
+    // "My fastest clears in Vialcaster: Grand Garden 88 s, ..." or, with no time of the
+    // player's on the lists, an invitation to play.
+    std::string Description() const;
 };

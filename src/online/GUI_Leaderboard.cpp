@@ -39,6 +39,8 @@ void GUI_RankingEntry::DoUpdateData(const std::string& time, const std::string& 
     if (textName) textName->text = username;
     FacebookManager* fb = FacebookManager::instance;
     if (!fb || id.empty()) return;
+    if (id == fb->facebook_user_id && ownRowColor.a > 0)
+        if (auto* card = GetComponent<Image>()) card->color = ownRowColor;
     Ref<GUI_RankingEntry> self = this;
     fb->DoGetUserPhoto(id, [self](std::shared_ptr<const ImagePixels> pic) {
         if (self) self->OnGetUserPhoto(std::move(pic));
@@ -170,7 +172,7 @@ void GUI_Leaderboard::Initialise() {
 
 void GUI_Leaderboard::Initialise(bool loggedIn) {
     if (buttonLogin) buttonLogin->SetActive(!loggedIn);
-    for (Ref<Entity>* e : {&panelLeaderboard, &buttonRankFilter, &buttonInviteFriend})
+    for (Ref<Entity>* e : {&panelLeaderboard, &buttonRankFilter, &buttonInviteFriend, &buttonShare})
         if (*e) (*e)->SetActive(loggedIn);
     ShowFilterLabel();
     if (textLogin) textLogin->text = "Login " + FacebookManager::DisplayName();
@@ -207,7 +209,8 @@ VC_REGISTER_COMPONENT(GUI_RankingEntry) {
         .Field("textTime", &T::textTime)
         .Field("textName", &T::textName)
         .Field("imageProfilePhoto", &T::imageProfilePhoto)
-        .Field("icon", &T::icon);
+        .Field("icon", &T::icon)
+        .Field("ownRowColor", &T::ownRowColor);
 }
 
 VC_REGISTER_COMPONENT(GUI_Leaderboard_World) {
@@ -226,6 +229,7 @@ VC_REGISTER_COMPONENT(GUI_Leaderboard) {
         .Field("panelLeaderboard", &T::panelLeaderboard)
         .Field("buttonRankFilter", &T::buttonRankFilter)
         .Field("buttonInviteFriend", &T::buttonInviteFriend)
+        .Field("buttonShare", &T::buttonShare)
         .Field("textRankFilter", &T::textRankFilter)
         .Field("textLogin", &T::textLogin)
         .Field("worlds", &T::worlds)

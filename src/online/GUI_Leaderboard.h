@@ -19,6 +19,8 @@ public:
     Ref<Image> icon;  // shows the profile picture once it arrives
     float clearTime = 0;
     std::string facebookUserID;
+    // The player's own row stands out in this colour (the row's own image); clear: as designed.
+    Color ownRowColor{0, 0, 0, 0};
 
     void DoUpdateData(const std::string& time, const std::string& username,
                       const std::string& facebookUserID);
@@ -58,6 +60,7 @@ public:
     Ref<Entity> panelLeaderboard;
     Ref<Entity> buttonRankFilter;
     Ref<Entity> buttonInviteFriend;
+    Ref<Entity> buttonShare;   // shown with the invitation button
     Ref<Text> textRankFilter;  // the filter button's label: the list shown
     Ref<Text> textLogin;       // the login button's label, naming the network in use
     std::vector<Ref<GUI_Leaderboard_World>> worlds;

@@ -62,7 +62,10 @@ bool GUI_Menu_UnlockNotice::CheckHasRecentUnlock() {
 void GUI_Menu_UnlockNotice::Show(const StoryFriend& f) {
     if (panelMain) panelMain->SetActive(true);
     currentFriend_ = f;
-    if (imageIcon) imageIcon->sprite = f.friendIcon;
+    if (imageIcon) {
+        imageIcon->sprite = f.friendIcon;
+        imageIcon->entity().SetActive(true);
+    }
     if (textHeader) textHeader->text = f.friendName + "'s back!";
     if (textBody) textBody->text = f.messageNotice;
 }
@@ -70,7 +73,11 @@ void GUI_Menu_UnlockNotice::Show(const StoryFriend& f) {
 void GUI_Menu_UnlockNotice::DoActivate(const std::string& header, const std::string& body) {
     if (panelMain) panelMain->SetActive(true);
     currentFriend_.reset();
-    if (imageIcon) imageIcon->sprite = {};
+    // A notice with no friend has no picture: an empty icon would show as a blank square.
+    if (imageIcon) {
+        imageIcon->sprite = {};
+        imageIcon->entity().SetActive(false);
+    }
     if (textHeader) textHeader->text = header;
     if (textBody) textBody->text = body;
 }

@@ -5,14 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <fstream>
 #include <random>
 
 #include "online/FacebookManager.h"
 #include "platform/net/WebClient.h"
 #include "platform/render/Renderer.h"
+#include "platform/ui/ScreenSpace.h"
 #include "run/GUI_Unlock.h"
 #include "support/OnlineFixture.h"
+#include "support/WindowGame.h"
 
 namespace {
 const char* kScores = "/vialcaster/mobile_api/getallscoresofuserids.php";
@@ -85,7 +88,15 @@ protected:
                 return r;
         return nullptr;
     }
+    void TearDown() override {
+        engine.reset();  // its renderer's textures go while the window's GL context is there
+        window.reset();
+        OnlineFixture::TearDown();
+        ScreenSpace::SetSize(ScreenSpace::kReferenceSize);
+        unsetenv("SDL_VIDEODRIVER");
+    }
     std::unique_ptr<FakeService> service;
+    std::unique_ptr<Window> window;  // for the tests that look at the drawn page
 };
 
 TEST_F(LeaderboardTest, EachWorldRanksByFastestTimeWithTiesInArrivalOrderAndUnknownIdsDropped) {
@@ -99,6 +110,11 @@ TEST_F(LeaderboardTest, EachWorldRanksByFastestTimeWithTiesInArrivalOrderAndUnkn
     EXPECT_EQ(Rows("Grand_Garden"),
               (std::vector<Row>{{"1", "Tess", "88"}, {"2", "Uma", "95.3"}, {"3", "Vic", "120.5"}}));
     EXPECT_TRUE(log->Contains("targetUserID not found = 42"));
+    auto card = [&](const char* name) {
+        return RowOf("Grand_Garden", name)->GetComponent<Image>()->color;
+    };
+    EXPECT_NE(card("Tess"), card("Uma")) << "the player's own row stands out";
+    EXPECT_EQ(card("Uma"), card("Vic"));
     ASSERT_TRUE(Pump([&] { return Rows("Kindled_Kitchen").size() == 3; }));
     auto sent = service->server.ReceivedAt(kScores);
     ASSERT_EQ(sent.size(), 2u);
@@ -205,6 +221,7 @@ TEST_F(LeaderboardTest, AnInvitationSentShowsTheNoticeAndOneCancelledShowsNothin
         }
         EXPECT_EQ(notice->isShown(), c.sent);
         if (c.sent) {
+            EXPECT_FALSE(notice->imageIcon->entity().activeSelf()) << "no blank picture";
             EXPECT_EQ(notice->textHeader->text, "Invite Sent");
             EXPECT_EQ(notice->textBody->text, "Your game invitation has been sent successfully!");
         }
@@ -214,6 +231,53 @@ TEST_F(LeaderboardTest, AnInvitationSentShowsTheNoticeAndOneCancelledShowsNothin
             EXPECT_EQ(sent[0].body,
                       "message=Try%20out%20this%20interesting%20spell-mixing%20action%20game%21"
                       "&title=Vialcaster%20Friend%20Request&filters=app_non_users&data=");
+        }
+    }
+}
+
+TEST_F(LeaderboardTest, ASharePostsThePlayersTimesAndTheNoticeTellsWhetherItWentOut) {
+    struct Case {
+        const char* answer;
+        int status;
+        const char* header;  // of the notice; none for a cancelled share
+        const char* logged;
+    } cases[] = {{"Share", 200, "Link Shared", "1001_5"},
+                 {"Share", 503, "Share Failed", "ShareLink Error: "},
+                 {"Cancel", 200, nullptr, "ShareLink Error: cancelled"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.answer) + " " + std::to_string(c.status));
+        store = MakeMemorySettingsStore();
+        StartLoggedIn();
+        service->feedStatus = c.status;
+        service->SetScriptReply("getallscoresofuserids.php",
+                                R"({"data":[{"id":8,"time":"70"},{"id":7,"time":"88.5"}]})");
+        ASSERT_TRUE(OpenTab("Ranks"));
+        ASSERT_TRUE(Pump([&] { return Rows("Kindled_Kitchen").size() == 2; }));
+        ASSERT_TRUE(Tap(*engine, Part("ButtonShare")));
+        engine->RunFrames(1);
+        auto* dialog = GUI_MessageManager::instance;
+        ASSERT_TRUE(dialog && dialog->isShown());
+        EXPECT_EQ(dialog->header->text, "Share on Vialcaster ID");
+        ASSERT_TRUE(TapDialogButton(*engine, c.answer));
+        auto* notice = engine->FindObjectOfType<GUI_Menu_UnlockNotice>(true);
+        ASSERT_NE(notice, nullptr);
+        ASSERT_TRUE(Pump([&] { return log->Contains(c.logged); }));
+        engine->RunFrames(1);
+        EXPECT_EQ(notice->isShown(), c.header != nullptr);
+        if (c.header) {
+            EXPECT_EQ(notice->textHeader->text, c.header);
+        }
+        auto sent = service->server.ReceivedAt("/vialcaster/social/me/feed");
+        ASSERT_EQ(sent.size(), c.header ? 1u : 0u);
+        if (!sent.empty()) {
+            std::string host = service->server.host();
+            host.replace(host.find(':'), 1, "%3A");
+            EXPECT_EQ(sent[0].authorization, "Bearer tok-SECRET");
+            EXPECT_EQ(sent[0].body,
+                      "link=https%3A%2F%2F" + host +
+                          "%2Fvialcaster%2F&name=Vialcaster&description=My%20fastest%20clears%20"
+                          "in%20Vialcaster%3A%20Grand%20Garden%2088.5%20s%2C%20Kindled%20Kitchen"
+                          "%2088.5%20s.%20Can%20you%20beat%20them%3F&picture=");
         }
     }
 }
@@ -257,6 +321,37 @@ TEST_F(LeaderboardTest, APictureShowsInItsRowAndABrokenOrOversizedOneLeavesTheRo
         EXPECT_EQ(row->icon->pixels, nullptr);
         EXPECT_EQ(row->icon->color, designed);
     }
+
+    // Drawn in a window too, where the picture that arrived is a texture of its own.
+    std::string noWindow;
+    window = OpenOffscreenWindow(noWindow);
+    RenderSystem* renderer =
+        window ? engine->AddSystem(CreateRenderer(*window, noWindow)) : nullptr;
+    if (!renderer) GTEST_SKIP() << "no offscreen OpenGL window here: " << noWindow;
+    window->PumpEvents(*engine);
+    {
+        [[maybe_unused]] WindowDriverAllocations driver;  // what it compiles for the draws
+        engine->RunFrames(2);
+    }
+    // One texture for every list's row of Tess; the refused pictures have none.
+    EXPECT_EQ(renderer->stats().pictureTextures, 2);
+    std::vector<uint8_t> rgba;
+    int w = 0, h = 0;
+    ASSERT_TRUE(window->ReadPixels(rgba, w, h));
+    auto centre = [&](const char* name) -> std::array<int, 3> {
+        Vector2 c = ScreenSpace::DrawnRect(RowOf("Grand_Garden", name)->icon->entity())->center();
+        if (c.x < 0 || c.y < 0 || c.x >= float(w) || c.y >= float(h)) {
+            ADD_FAILURE() << name << "'s picture is off the screen";
+            return {};
+        }
+        size_t i = (size_t(h - 1 - int(c.y)) * size_t(w) + size_t(c.x)) * 4;
+        return {rgba[i], rgba[i + 1], rgba[i + 2]};
+    };
+    // Tess's picture is light grey (a little see-through); the designed square is dark blue.
+    for (int channel : centre("Tess"))
+        EXPECT_GT(channel, 150);
+    for (int channel : centre("Uma"))
+        EXPECT_LT(channel, 110);
 }
 
 TEST_F(LeaderboardTest, WithoutALoginOnlyTheLoginButtonShowsAndLoggingInFromItBringsTheLists) {

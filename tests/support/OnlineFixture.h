@@ -190,6 +190,14 @@ public:
                                    return json(res, 401, R"({"error":"invalid_token"})");
                                json(res, 200, R"({"request":"1","to":[]})");
                            });
+        server.http().Post("/vialcaster/social/me/feed",
+                           [this, json](const httplib::Request& req, httplib::Response& res) {
+                               if (req.get_header_value("Authorization") != "Bearer tok-SECRET")
+                                   return json(res, 401, R"({"error":"invalid_token"})");
+                               if (feedStatus != 200)
+                                   return json(res, feedStatus, R"({"error":"unavailable"})");
+                               json(res, 200, R"({"id":"1001_5"})");
+                           });
         server.Start();
     }
 
@@ -200,6 +208,7 @@ public:
     std::string loginReply =
         R"({"user_id":7,"same_device":true,"save_data":"","session_token":"sess-SECRET"})";
     std::string idsReply = R"({"user_ids":[7,8,9]})";
+    std::atomic<int> feedStatus{200};  // of a share
     // Replies of other mobile_api scripts by name, and picture bytes by social id; set them
     // under the mutex once the service runs.
     std::mutex repliesMutex;

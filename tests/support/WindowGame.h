@@ -20,18 +20,28 @@ using WindowDriverAllocations = __lsan::ScopedDisabler;  // the GL driver's, not
 struct WindowDriverAllocations {};
 #endif
 
+// A 540 x 960 window on the offscreen driver; null with the reason in `error`.
+inline std::unique_ptr<Window> OpenOffscreenWindow(std::string& error) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    WindowOptions o;
+    o.vsync = false;
+    o.fitDisplay = false;
+    [[maybe_unused]] WindowDriverAllocations driver;
+    return Window::Open(o, error);
+}
+
+// The renderer in that window; its shaders are compiled by the driver, whose allocations are
+// the driver's.
+inline std::unique_ptr<RenderSystem> CreateRenderer(Window& window, std::string& error) {
+    [[maybe_unused]] WindowDriverAllocations driver;
+    return RenderSystem::Create(window, error);
+}
+
 class WindowGame : public GameFixture {
 protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        WindowOptions o;
-        o.vsync = false;
-        o.fitDisplay = false;
         std::string error;
-        {
-            [[maybe_unused]] WindowDriverAllocations driver;
-            window = Window::Open(o, error);
-        }
+        window = OpenOffscreenWindow(error);
         if (!window) GTEST_SKIP() << "no offscreen OpenGL window here: " << error;
     }
     void TearDown() override {

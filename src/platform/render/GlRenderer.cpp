@@ -19,6 +19,7 @@
 #include "platform/render/Primitives.h"
 #include "platform/render/RenderMath.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/UiPictures.h"
 #include "platform/render/WorldLabels.h"
 #include "platform/sdk/AdsSdk.h"
 #include "platform/ui/ScreenSpace.h"
@@ -157,7 +158,7 @@ void main() {
 
 // Shapes: 0 rounded rectangle (z: corner radius), 1 text glyph (z: outline width in distance
 // units), 2 ring (z: thickness), 3 diamond, 4 edge vignette (z: its depth over the half size),
-// 5 triangle pointing up.
+// 5 triangle pointing up, 6 a picture's texture in a rounded rectangle (z: corner radius).
 // Everything is antialiased over one pixel. The clip rectangle (window pixels: left, bottom, right,
 // top) is a scroll list's edges.
 const char* kUiFs = R"(#version 330 core
@@ -212,7 +213,8 @@ void main() {
         vec2 q = abs(vLocal) - halfSize + vec2(r);
         dist = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
     }
-    oColor = vec4(vColor.rgb, vColor.a * clamp(0.5 - dist, 0.0, 1.0));
+    vec4 c = mode == 6 ? texture(uAtlas, vUv) * vColor : vColor;
+    oColor = vec4(c.rgb, c.a * clamp(0.5 - dist, 0.0, 1.0));
 }
 )";
 
@@ -401,6 +403,13 @@ struct RenderSystem::Impl {
     std::vector<BlobInstance> blobs;
     std::vector<ParticleInstance> particles;
     std::vector<UiVertex> ui;
+    // Runs of `ui` drawn with one texture: the font's, or a picture's.
+    struct UiRun {
+        size_t first;
+        GLuint texture;
+    };
+    std::vector<UiRun> uiRuns;
+    UiPictureTextures pictures;
     std::vector<GlyphQuad> glyphs;
 
     Mat4 view, proj, viewProj;
@@ -430,7 +439,9 @@ struct RenderSystem::Impl {
     void Widget(Entity& e, const Rect& px, float scale, float textPixels, const UiPointer& pointer,
                 bool inWorld);
     void Icon(const std::string& spriteId, const Rect& px, Color imageColor);
-    void Picture(const ImagePixels& pic, const Rect& px, Color imageColor);
+    // False when the widget's picture cannot be drawn (it is then drawn as without one).
+    bool Picture(Image& img, const Rect& px, Color imageColor, float radius);
+    void UiTexture(GLuint texture);
     void VideoOverlay(float w, float h);
 };
 
@@ -864,33 +875,36 @@ void RenderSystem::Impl::Icon(const std::string& spriteId, const Rect& px, Color
     }
 }
 
-// The UI has no texture of its own but the font's, so a picture is drawn as a grid of cells,
-// each the average colour of the pixels it covers; at a row's size that reads as the picture.
-void RenderSystem::Impl::Picture(const ImagePixels& pic, const Rect& px, Color imageColor) {
-    constexpr int kCells = 32;
-    const int cols = std::min(kCells, pic.width), rows = std::min(kCells, pic.height);
-    if (pic.rgba.size() < size_t(pic.width) * size_t(pic.height) * 4) return;
-    const float cw = px.width / float(cols), ch = px.height / float(rows);
-    for (int cy = 0; cy < rows; ++cy) {
-        int y0 = cy * pic.height / rows, y1 = std::max(y0 + 1, (cy + 1) * pic.height / rows);
-        for (int cx = 0; cx < cols; ++cx) {
-            int x0 = cx * pic.width / cols, x1 = std::max(x0 + 1, (cx + 1) * pic.width / cols);
-            float sum[4] = {0, 0, 0, 0};
-            int n = 0;
-            for (int y = y0; y < y1; y += std::max(1, (y1 - y0) / 4))
-                for (int x = x0; x < x1; x += std::max(1, (x1 - x0) / 4)) {
-                    const uint8_t* p = &pic.rgba[(size_t(y) * pic.width + x) * 4];
-                    for (int k = 0; k < 4; ++k)
-                        sum[k] += p[k];
-                    ++n;
-                }
-            Color c{sum[0] / (255.f * n) * imageColor.r, sum[1] / (255.f * n) * imageColor.g,
-                    sum[2] / (255.f * n) * imageColor.b, sum[3] / (255.f * n) * imageColor.a};
-            // Rows run from the top; screen rectangles here grow upward from px.y.
-            Shape({px.x + cx * cw, px.y + px.height - (cy + 1) * ch, cw + 0.5f, ch + 0.5f}, c, 0,
-                  0);
-        }
-    }
+void RenderSystem::Impl::UiTexture(GLuint texture) {
+    if (!uiRuns.empty() && uiRuns.back().texture == texture) return;
+    if (!uiRuns.empty() && uiRuns.back().first == ui.size())
+        uiRuns.back().texture = texture;
+    else
+        uiRuns.push_back({ui.size(), texture});
+}
+
+// Its own run of the UI's vertices, in its place among the widgets, so what is drawn over the
+// row (a dialog) still covers it.
+bool RenderSystem::Impl::Picture(Image& img, const Rect& px, Color c, float radius) {
+    GLuint tex = pictures.Texture(img);
+    gl.texture = GlState::kUnknown;  // an upload binds it
+    if (!tex || c.a <= 0.002f || px.width <= 0 || px.height <= 0) return tex != 0;
+    // Fills the square, cut from the middle of a picture of other proportions.
+    const ImagePixels& pic = *img.pixels;
+    float aspect = (px.width / px.height) / (float(pic.width) / float(pic.height));
+    float du = aspect < 1 ? (1 - aspect) / 2 : 0, dv = aspect > 1 ? (1 - 1 / aspect) / 2 : 0;
+    float hx = px.width / 2, hy = px.height / 2, cx = px.x + hx, cy = px.y + hy;
+    // Rows run from the top; screen rectangles here grow upward from px.y.
+    auto v = [&](float sx, float sy) {
+        return UiVertex{
+            cx + sx * hx,         cy + sy * hy,         sx * hx, sy * hy, hx,  hy, radius, 6,
+            sx < 0 ? du : 1 - du, sy > 0 ? dv : 1 - dv, c.r,     c.g,     c.b, c.a};
+    };
+    UiVertex a = v(-1, -1), b = v(1, -1), d = v(1, 1), e = v(-1, 1);
+    UiTexture(tex);
+    PushUi({a, b, d, a, d, e});
+    UiTexture(atlasTex);
+    return true;
 }
 
 void RenderSystem::Impl::Widget(Entity& e, const Rect& px, float scale, float textPixels,
@@ -904,8 +918,7 @@ void RenderSystem::Impl::Widget(Entity& e, const Rect& px, float scale, float te
         if (disabled) c = {c.r * 0.55f + 0.2f, c.g * 0.55f + 0.2f, c.b * 0.55f + 0.2f, c.a * 0.6f};
         Rect r = px;
         if (img->fillAmount < 1) r.width *= Mathf::Clamp01(img->fillAmount);
-        if (img->pixels && img->pixels->width > 0 && img->pixels->height > 0) {
-            Picture(*img->pixels, r, c);
+        if (img->pixels && Picture(*img, r, c, std::min(r.width, r.height) * 0.12f)) {
         } else if (!img->sprite.empty()) {
             Icon(img->sprite.id, r, c);
         } else {
@@ -952,6 +965,8 @@ void RenderSystem::Impl::Widget(Entity& e, const Rect& px, float scale, float te
 
 void RenderSystem::Impl::BuildUi(Engine& engine, const UiPointer& pointer, int width, int height) {
     ui.clear();
+    uiRuns.assign(1, {0, atlasTex});
+    pictures.Sweep();
     float w = float(width), h = float(height);
 
     // World-space widgets first, far ones under near ones.
@@ -981,6 +996,8 @@ void RenderSystem::Impl::BuildUi(Engine& engine, const UiPointer& pointer, int w
         }
     const float open[4] = {-1e9f, -1e9f, 1e9f, 1e9f};
     std::copy(open, open + 4, uiClip);
+    stats.pictureTextures = pictures.live();
+    stats.pictureUploads = pictures.uploadsSinceSweep();
 
     VideoOverlay(w, h);
 
@@ -1044,14 +1061,18 @@ void RenderSystem::Impl::DrawUi(int width, int height) {
     glUniformMatrix4fv(uiProj, 1, GL_FALSE, ortho.m.data());
     glActiveTexture(GL_TEXTURE0);
     stats.stateChanges += 3;
-    gl.Texture(atlasTex);
     glUniform1i(uiAtlas, 0);
     stats.stateChanges += 1;
     gl.VertexArray(uiVao);
     gl.ArrayBuffer(uiVbo);
     gl.Upload(GLsizeiptr(ui.size() * sizeof(UiVertex)), ui.data());
-    glDrawArrays(GL_TRIANGLES, 0, GLsizei(ui.size()));
-    ++stats.drawCalls;
+    for (size_t i = 0; i < uiRuns.size(); ++i) {
+        size_t end = i + 1 < uiRuns.size() ? uiRuns[i + 1].first : ui.size();
+        if (end <= uiRuns[i].first) continue;
+        gl.Texture(uiRuns[i].texture);
+        glDrawArrays(GL_TRIANGLES, GLint(uiRuns[i].first), GLsizei(end - uiRuns[i].first));
+        ++stats.drawCalls;
+    }
     stats.vertices += (long long)ui.size();
     gl.VertexArray(0);
 }

@@ -70,6 +70,9 @@ struct RenderStats {
     // contents, textures, uniforms, switches such as blending), and vertices the draws run.
     int stateChanges = 0;
     long long vertices = 0;
+    // Pictures held as textures, and how many of them were uploaded this frame.
+    int pictureTextures = 0;
+    int pictureUploads = 0;
     // With `measurePasses`, how long each pass took to finish drawing.
     double worldMs = 0, uiMs = 0;
 };

@@ -51,6 +51,14 @@ void Send(WebRequest r, WebClient::Callback cb) {
     }
     web->Send(std::move(r), std::move(cb));
 }
+
+// An answer given in a later frame, as the network's would be.
+void Later(const std::function<void()>& tell) {
+    if (Engine* e = Engine::Current())
+        e->Post(tell);
+    else
+        tell();
+}
 }  // namespace
 
 ProviderSocialSdk::ProviderSocialSdk(std::string host, std::string clientId)
@@ -64,10 +72,7 @@ void ProviderSocialSdk::Init(std::function<void()> onInitComplete) {
         self->initialized_ = true;
         if (onInitComplete) onInitComplete();
     };
-    if (Engine* e = Engine::Current())
-        e->Post(done);
-    else
-        done();
+    Later(done);
 }
 
 void ProviderSocialSdk::LogInWithReadPermissions(const std::vector<std::string>&,
@@ -242,14 +247,9 @@ void ProviderSocialSdk::AppRequest(const std::string& message, const std::string
                                    const std::string& filters, const std::string& data,
                                    std::function<void(bool, const std::string&)> callback) {
     if (accessToken_.empty()) {
-        Engine* e = Engine::Current();
-        auto tell = [callback] {
+        Later([callback] {
             if (callback) callback(false, "not logged in");
-        };
-        if (e)
-            e->Post(tell);
-        else
-            tell();
+        });
         return;
     }
     WebRequest r;
@@ -263,13 +263,25 @@ void ProviderSocialSdk::AppRequest(const std::string& message, const std::string
 }
 
 void ProviderSocialSdk::ShareLink(
-    const std::string&, const std::string&, const std::string&, const std::string&,
+    const std::string& contentUrl, const std::string& title, const std::string& description,
+    const std::string& photoUrl,
     std::function<void(bool, const std::string&, const std::string&)> callback) {
-    auto tell = [callback] {
-        if (callback) callback(false, "the provider has no public feed", "");
-    };
-    if (Engine* e = Engine::Current())
-        e->Post(tell);
-    else
-        tell();
+    if (accessToken_.empty()) {
+        Later([callback] {
+            if (callback) callback(false, "not logged in", "");
+        });
+        return;
+    }
+    WebRequest r;
+    r.url = baseUrl() + "me/feed";
+    r.post = true;
+    r.form = {
+        {"link", contentUrl}, {"name", title}, {"description", description}, {"picture", photoUrl}};
+    r.headers = {"Authorization: Bearer " + accessToken_};
+    Send(std::move(r), [callback](const WebReply& reply) {
+        if (!callback) return;
+        if (!reply.ok()) return callback(false, reply.error, "");
+        Json j = Json::parse(reply.body, nullptr, false);
+        callback(true, "", j.is_object() ? Text(j, "id") : std::string());
+    });
 }

@@ -30,7 +30,8 @@ public:
     void AppRequest(const std::string& message, const std::string& title,
                     const std::string& filters, const std::string& data,
                     std::function<void(bool, const std::string&)> callback) override;
-    // The provider has no public feed: every share is answered with an error.
+    // POST social/me/feed with the access token: the provider keeps the link on the player's
+    // feed and answers with the post's id.
     void ShareLink(
         const std::string& contentUrl, const std::string& title, const std::string& description,
         const std::string& photoUrl,

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "core/AppManager.h"
 #include "enemies/EnemyAI_Basic.h"
 #include "enemies/Enemy_Health.h"
@@ -265,7 +267,8 @@ TEST_F(CombatHudTest, HeroBarFollowsHealthMaximumAndDeath) {
 
 // A burst of hits on a boss struck at one spot: every number is readable, none on another or
 // on the boss's name and bar, all inside the play area, also when the plate is right under the
-// HUD and the numbers cannot go above it.
+// HUD and the numbers cannot go above it. A newer number finds room around the older ones,
+// which keep their places.
 TEST_F(CombatHudTest, BurstOfNumbersStacksClearOfEachOtherAndTheBossPlate) {
     FontAtlas font;
     std::string error;
@@ -296,17 +299,18 @@ TEST_F(CombatHudTest, BurstOfNumbersStacksClearOfEachOtherAndTheBossPlate) {
     const Mat4 proj = Mat4::Perspective(cam->fieldOfView, kW / kH, cam->nearClip, cam->farClip);
     const float plateTop =
         ProjectToScreen(proj * view, view, plate->transform().position(), kW, kH).pixels.y + 40;
+    auto isNumber = [](const WorldLabel& l) {
+        Entity* parent = l.entity->transform().parentEntity();
+        return parent && parent->GetComponent<GUI_DamageText>();
+    };
     for (float top : {kH * 0.8f, plateTop}) {
         SCOPED_TRACE("play area top " + std::to_string(top));
         const Camera::ScreenBox area{10, kW - 10, 10, top};
         auto labels =
             LayoutWorldLabels(engine, {proj * view, view, cam->fieldOfView, kW, kH, area}, font);
         std::vector<Rect> numberRects, plateRects;
-        for (const WorldLabel& l : labels) {
-            bool isNumber = l.entity->transform().parentEntity() &&
-                            l.entity->transform().parentEntity()->GetComponent<GUI_DamageText>();
-            (isNumber ? numberRects : plateRects).push_back(l.rect);
-        }
+        for (const WorldLabel& l : labels)
+            (isNumber(l) ? numberRects : plateRects).push_back(l.rect);
         ASSERT_EQ(numberRects.size(), 6u);
         ASSERT_FALSE(plateRects.empty());
         // Numbers side by side must not read as one: a little space between them.
@@ -327,4 +331,22 @@ TEST_F(CombatHudTest, BurstOfNumbersStacksClearOfEachOtherAndTheBossPlate) {
                 EXPECT_FALSE(overlap(r, p)) << "number " << i;
         }
     }
+
+    HeldPlaces held;
+    const WorldView at{proj * view, view, cam->fieldOfView, kW, kH, {10, kW - 10, 10, kH * 0.8f}};
+    std::map<Entity*, Rect> before;
+    for (const WorldLabel& l : LayoutWorldLabels(engine, at, font, &held))
+        if (isNumber(l)) before[l.entity] = l.rect;
+    boss->DoTakeDamage(340);
+    Numbers().back()->transform().SetPosition(numbers[0]->transform().position());
+    int seen = 0;
+    for (const WorldLabel& l : LayoutWorldLabels(engine, at, font, &held)) {
+        if (!isNumber(l)) continue;
+        ++seen;
+        if (auto was = before.find(l.entity); was != before.end()) {
+            EXPECT_FLOAT_EQ(l.rect.x, was->second.x);
+            EXPECT_FLOAT_EQ(l.rect.y, was->second.y);
+        }
+    }
+    EXPECT_EQ(seen, 7);
 }

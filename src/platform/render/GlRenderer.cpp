@@ -389,6 +389,7 @@ struct GlState {
 struct RenderSystem::Impl {
     Window* window = nullptr;
     FontAtlas font;
+    HeldPlaces heldLabels;  // where the damage numbers were stacked last frame
     GLuint meshProgram = 0, blobProgram = 0, particleProgram = 0, uiProgram = 0;
     GLint meshViewProj = -1, meshLight = -1, meshEye = -1, blobViewProj = -1, blobHeight = -1;
     GLint particleViewProj = -1, particleRight = -1, particleUp = -1, uiProj = -1, uiAtlas = -1;
@@ -973,7 +974,7 @@ void RenderSystem::Impl::BuildUi(Engine& engine, const UiPointer& pointer, int w
     if (haveCamera) {
         Camera* cam = Camera::main();
         WorldView at{viewProj, view, fovY, w, h, cam ? cam->playArea : Camera::ScreenBox{}};
-        for (const WorldLabel& d : LayoutWorldLabels(engine, at, font)) {
+        for (const WorldLabel& d : LayoutWorldLabels(engine, at, font, &heldLabels)) {
             if (auto* t = d.entity->GetComponent<::Text>();
                 t && t->enabled() && !d.entity->GetComponent<Slider>()) {
                 const Rect& r = d.rect;

@@ -17,7 +17,8 @@ constexpr float kWorldUnitsPerPoint = 0.01f;
 
 Rect Union(const Rect& a, const Rect& b) {
     float x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
-    float x1 = std::max(a.x + a.width, b.x + b.width), y1 = std::max(a.y + a.height, b.y + b.height);
+    float x1 = std::max(a.x + a.width, b.x + b.width),
+          y1 = std::max(a.y + a.height, b.y + b.height);
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
@@ -35,6 +36,7 @@ Entity* GroupOf(Entity* e) {
 }
 
 struct Group {
+    Entity* root;
     size_t order;  // of creation
     Rect extent;
     bool stacks = false;
@@ -74,7 +76,7 @@ Rect ClearOf(const Rect& r, const std::vector<Rect>& taken, const Camera::Screen
 }  // namespace
 
 std::vector<WorldLabel> LayoutWorldLabels(const Engine& engine, const WorldView& view,
-                                          FontAtlas& font) {
+                                          FontAtlas& font, HeldPlaces* held) {
     const float w = view.width, h = view.height;
     std::vector<WorldLabel> out;
     std::vector<Entity*> groupOf;
@@ -86,8 +88,11 @@ std::vector<WorldLabel> LayoutWorldLabels(const Engine& engine, const WorldView&
         if (sp.depth <= 0) continue;
         // Pixels per world unit at this distance, and per font point.
         float ppu = h / (2 * sp.depth * tanHalf);
-        WorldLabel d{e, {}, ppu * kWorldUnitsPerPoint * std::fabs(e->transform().lossyScale().y),
-                     0, sp.depth};
+        WorldLabel d{e,
+                     {},
+                     ppu * kWorldUnitsPerPoint * std::fabs(e->transform().lossyScale().y),
+                     0,
+                     sp.depth};
         Vector2 c = sp.pixels;
         bool stacks = false;
         if (auto* s = e->GetComponent<Slider>(); s && s->enabled()) {
@@ -104,7 +109,7 @@ std::vector<WorldLabel> LayoutWorldLabels(const Engine& engine, const WorldView&
                       50 * d.perPoint};
         }
         Entity* g = GroupOf(e);
-        auto [it, fresh] = groups.try_emplace(g, Group{groups.size(), d.rect});
+        auto [it, fresh] = groups.try_emplace(g, Group{g, groups.size(), d.rect});
         if (!fresh) it->second.extent = Union(it->second.extent, d.rect);
         it->second.stacks = it->second.stacks || stacks;
         out.push_back(d);
@@ -131,18 +136,31 @@ std::vector<WorldLabel> LayoutWorldLabels(const Engine& engine, const WorldView&
         else
             taken.push_back(u);
     }
-    // The newest number stays where it was struck and older ones, rising already, make way
-    // above it, so nothing jumps when the oldest goes.
+    // Older numbers keep their places and newer ones find room around them; a number keeps
+    // the place it had while that stays clear, so none hops from side to side as it rises.
     std::sort(stacking.begin(), stacking.end(),
-              [](const Group* a, const Group* b) { return a->order > b->order; });
+              [](const Group* a, const Group* b) { return a->order < b->order; });
+    HeldPlaces now;
     for (Group* group : stacking) {
         // About a space: two numbers side by side must not read as one.
         const float gap = std::max(0.3f * group->extent.height, 0.1f * minWorldText);
-        Rect moved = ClearOf(group->extent, taken, area, gap);
-        group->shift.x += moved.x - group->extent.x;
-        group->shift.y += moved.y - group->extent.y;
+        Rect& u = group->extent;
+        Rect moved = u;
+        auto was = held ? held->find(group->root) : HeldPlaces::iterator{};
+        if (held && was != held->end()) {
+            Rect kept{u.x - group->shift.x + was->second.x, u.y - group->shift.y + was->second.y,
+                      u.width, u.height};
+            moved = ClearOf(kept, taken, area, gap);
+            if (moved.x != kept.x || moved.y != kept.y) moved = ClearOf(u, taken, area, gap);
+        } else {
+            moved = ClearOf(u, taken, area, gap);
+        }
+        group->shift.x += moved.x - u.x;
+        group->shift.y += moved.y - u.y;
+        now[group->root] = group->shift;
         taken.push_back(moved);
     }
+    if (held) *held = std::move(now);
 
     for (size_t i = 0; i < out.size(); ++i) {
         Vector2 k = groups[groupOf[i]].shift;

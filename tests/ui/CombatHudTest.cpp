@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "core/AppManager.h"
 #include "enemies/EnemyAI_Basic.h"
 #include "enemies/Enemy_Health.h"
 #include "platform/engine/Api.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Font.h"
+#include "platform/render/WorldLabels.h"
 #include "platform/ui/Widgets.h"
 #include "player/Player_Health.h"
 #include "ui/GUI_DamageText.h"
@@ -259,3 +264,89 @@ TEST_F(CombatHudTest, HeroBarFollowsHealthMaximumAndDeath) {
 }
 
 }  // namespace
+
+// A burst of hits on a boss struck at one spot: every number is readable, none on another or
+// on the boss's name and bar, all inside the play area, also when the plate is right under the
+// HUD and the numbers cannot go above it. A newer number finds room around the older ones,
+// which keep their places.
+TEST_F(CombatHudTest, BurstOfNumbersStacksClearOfEachOtherAndTheBossPlate) {
+    FontAtlas font;
+    std::string error;
+    ASSERT_TRUE(font.Load(error)) << error;
+    constexpr float kW = 540, kH = 960;
+    Entity* camera = engine.CreateEntity("Camera");
+    camera->tag = "MainCamera";
+    auto* cam = camera->AddComponent<Camera>();
+    MakeCanvas();
+    Enemy_Health* boss = SpawnEnemy(100000);
+    ASSERT_NE(boss, nullptr);
+    camera->transform().SetPosition({4, 9, -1});
+    camera->transform().SetRotation(
+        Quaternion::LookRotation(Vector3{4, 2.5f, 7} - Vector3{4, 9, -1}));
+    engine.RunFrames(2);
+    for (int i = 0; i < 6; ++i)
+        boss->DoTakeDamage(340);
+    engine.RunFrames(1);
+    ASSERT_EQ(engine.FindObjectsOfType<GUI_Health>().size(), 1u);
+    Entity* plate = &engine.FindObjectsOfType<GUI_Health>()[0]->entity();
+    auto numbers = Numbers();
+    ASSERT_EQ(numbers.size(), 6u);
+    // Struck at the same spot, just over the bar.
+    for (GUI_DamageText* n : numbers)
+        n->transform().SetPosition(plate->transform().position() + Vector3{0, 0.2f, 0});
+
+    const Mat4 view = Mat4::View(camera->transform().position(), camera->transform().rotation());
+    const Mat4 proj = Mat4::Perspective(cam->fieldOfView, kW / kH, cam->nearClip, cam->farClip);
+    const float plateTop =
+        ProjectToScreen(proj * view, view, plate->transform().position(), kW, kH).pixels.y + 40;
+    auto isNumber = [](const WorldLabel& l) {
+        Entity* parent = l.entity->transform().parentEntity();
+        return parent && parent->GetComponent<GUI_DamageText>();
+    };
+    for (float top : {kH * 0.8f, plateTop}) {
+        SCOPED_TRACE("play area top " + std::to_string(top));
+        const Camera::ScreenBox area{10, kW - 10, 10, top};
+        auto labels =
+            LayoutWorldLabels(engine, {proj * view, view, cam->fieldOfView, kW, kH, area}, font);
+        std::vector<Rect> numberRects, plateRects;
+        for (const WorldLabel& l : labels)
+            (isNumber(l) ? numberRects : plateRects).push_back(l.rect);
+        ASSERT_EQ(numberRects.size(), 6u);
+        ASSERT_FALSE(plateRects.empty());
+        // Numbers side by side must not read as one: a little space between them.
+        auto overlap = [](const Rect& a, const Rect& b, float gap = 0) {
+            return a.x < b.x + b.width + gap && b.x < a.x + a.width + gap &&
+                   a.y < b.y + b.height + gap && b.y < a.y + a.height + gap;
+        };
+        for (size_t i = 0; i < numberRects.size(); ++i) {
+            const Rect& r = numberRects[i];
+            EXPECT_GE(r.x, area.left);
+            EXPECT_LE(r.x + r.width, area.right);
+            EXPECT_GE(r.y, area.bottom);
+            EXPECT_LE(r.y + r.height, area.top);
+            for (size_t j = i + 1; j < numberRects.size(); ++j)
+                EXPECT_FALSE(overlap(r, numberRects[j], 0.2f * r.height))
+                    << "numbers " << i << " and " << j;
+            for (const Rect& p : plateRects)
+                EXPECT_FALSE(overlap(r, p)) << "number " << i;
+        }
+    }
+
+    HeldPlaces held;
+    const WorldView at{proj * view, view, cam->fieldOfView, kW, kH, {10, kW - 10, 10, kH * 0.8f}};
+    std::map<Entity*, Rect> before;
+    for (const WorldLabel& l : LayoutWorldLabels(engine, at, font, &held))
+        if (isNumber(l)) before[l.entity] = l.rect;
+    boss->DoTakeDamage(340);
+    Numbers().back()->transform().SetPosition(numbers[0]->transform().position());
+    int seen = 0;
+    for (const WorldLabel& l : LayoutWorldLabels(engine, at, font, &held)) {
+        if (!isNumber(l)) continue;
+        ++seen;
+        if (auto was = before.find(l.entity); was != before.end()) {
+            EXPECT_FLOAT_EQ(l.rect.x, was->second.x);
+            EXPECT_FLOAT_EQ(l.rect.y, was->second.y);
+        }
+    }
+    EXPECT_EQ(seen, 7);
+}

@@ -8,7 +8,6 @@
 #include <chrono>
 #include <cmath>
 #include <map>
-#include <unordered_map>
 
 #include "platform/engine/Services.h"
 #include "platform/fx/Effects.h"
@@ -21,6 +20,7 @@
 #include "platform/render/RenderMath.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/UiPictures.h"
+#include "platform/render/WorldLabels.h"
 #include "platform/sdk/AdsSdk.h"
 #include "platform/ui/ScreenSpace.h"
 #include "platform/ui/UiLayout.h"
@@ -324,10 +324,6 @@ Color Scaled(Color c, float k) {
     return {c.r * k, c.g * k, c.b * k, c.a};
 }
 
-// World units per font point for text drawn in the world: a 40-point room number is 0.4 units
-// tall, a damage number about a quarter unit.
-constexpr float kWorldUnitsPerPoint = 0.01f;
-
 }  // namespace
 
 // ---- state as the draws see it ---------------------------------------------------------------
@@ -393,6 +389,7 @@ struct GlState {
 struct RenderSystem::Impl {
     Window* window = nullptr;
     FontAtlas font;
+    HeldPlaces heldLabels;  // where the damage numbers were stacked last frame
     GLuint meshProgram = 0, blobProgram = 0, particleProgram = 0, uiProgram = 0;
     GLint meshViewProj = -1, meshLight = -1, meshEye = -1, blobViewProj = -1, blobHeight = -1;
     GLint particleViewProj = -1, particleRight = -1, particleUp = -1, uiProj = -1, uiAtlas = -1;
@@ -975,80 +972,16 @@ void RenderSystem::Impl::BuildUi(Engine& engine, const UiPointer& pointer, int w
 
     // World-space widgets first, far ones under near ones.
     if (haveCamera) {
-        struct Placed {
-            Entity* e;
-            ScreenPoint at;
-        };
-        std::vector<Placed> placed;
-        for (Entity* e : WorldSpaceWidgets(engine)) {
-            ScreenPoint sp = ProjectToScreen(viewProj, view, e->transform().position(), w, h);
-            if (sp.depth > 0) placed.push_back({e, sp});
-        }
-        std::sort(placed.begin(), placed.end(),
-                  [](const Placed& a, const Placed& b) { return a.at.depth > b.at.depth; });
-        float tanHalf = std::tan(fovY * kDeg2Rad / 2);
-        const float minWorldText = CanvasSpace::kMinTextPoints * ScreenSpace::Density();
-        struct Drawn {
-            Entity* e;
-            Entity* root;
-            Rect r;
-            float perPoint, textPixels;
-        };
-        std::vector<Drawn> drawn;
-        for (const Placed& p : placed) {
-            // Pixels per world unit at this distance, and per font point.
-            float ppu = h / (2 * p.at.depth * tanHalf);
-            float perPoint = ppu * kWorldUnitsPerPoint * std::fabs(p.e->transform().lossyScale().y);
-            Vector2 c = p.at.pixels;
-            Drawn d{p.e, p.e, {}, perPoint, 0};
-            for (Entity* a = p.e->transform().parentEntity(); a; a = a->transform().parentEntity())
-                d.root = a;
-            if (auto* s = p.e->GetComponent<Slider>(); s && s->enabled()) {
-                // A bar a unit wide: about an enemy's width.
-                d.r = {c.x - 50 * perPoint, c.y - 7 * perPoint, 100 * perPoint, 14 * perPoint};
-            } else if (auto* t = p.e->GetComponent<::Text>(); t && t->enabled()) {
-                d.textPixels = std::max(float(t->fontSize) * perPoint, minWorldText);
-                float width = font.LineWidth(t->text, FontAtlas::Face::Bold, d.textPixels);
-                d.r = {c.x - width / 2, c.y - d.textPixels / 2, width, d.textPixels};
-            } else {
-                d.r = {c.x - 25 * perPoint, c.y - 25 * perPoint, 50 * perPoint, 50 * perPoint};
-            }
-            drawn.push_back(d);
-        }
-        // A bar with its name and number moves as one, so that all of it stays inside the part
-        // of the screen the world shows through, under the HUD and clear of the edges.
         Camera* cam = Camera::main();
-        Camera::ScreenBox area = cam ? cam->playArea : Camera::ScreenBox{};
-        if (area.right <= area.left || area.top <= area.bottom) area = {0, w, 0, h};
-        std::unordered_map<Entity*, Vector2> shiftOf;
-        std::unordered_map<Entity*, Rect> extentOf;
-        for (const Drawn& d : drawn) {
-            auto [it, fresh] = extentOf.try_emplace(d.root, d.r);
-            if (fresh) continue;
-            Rect& u = it->second;
-            float x1 = std::max(u.x + u.width, d.r.x + d.r.width);
-            float y1 = std::max(u.y + u.height, d.r.y + d.r.height);
-            u.x = std::min(u.x, d.r.x), u.y = std::min(u.y, d.r.y);
-            u.width = x1 - u.x, u.height = y1 - u.y;
-        }
-        auto within = [](float lo, float size, float min, float max) {
-            if (size >= max - min) return (min + max) / 2 - (lo + size / 2);
-            return lo < min ? min - lo : lo + size > max ? max - (lo + size) : 0.0f;
-        };
-        // Only ever pushed down from under the HUD: a label below the play area (the room
-        // number painted on the floor by the near wall) is out of sight, not lifted into it.
-        for (auto& [root, u] : extentOf)
-            shiftOf[root] = {within(u.x, u.width, area.left, area.right),
-                             std::min(0.0f, within(u.y, u.height, area.bottom, area.top))};
-        for (Drawn& d : drawn) {
-            Vector2 k = shiftOf[d.root];
-            Rect r{d.r.x + k.x, d.r.y + k.y, d.r.width, d.r.height};
-            if (auto* t = d.e->GetComponent<::Text>();
-                t && t->enabled() && !d.e->GetComponent<Slider>()) {
-                Rect at{r.x + r.width / 2, r.y + r.height / 2, 0, 0};  // no wrapping
-                Label(t->text, true, ::Text::Align::Center, at, d.textPixels, t->color);
+        WorldView at{viewProj, view, fovY, w, h, cam ? cam->playArea : Camera::ScreenBox{}};
+        for (const WorldLabel& d : LayoutWorldLabels(engine, at, font, &heldLabels)) {
+            if (auto* t = d.entity->GetComponent<::Text>();
+                t && t->enabled() && !d.entity->GetComponent<Slider>()) {
+                const Rect& r = d.rect;
+                Rect mid{r.x + r.width / 2, r.y + r.height / 2, 0, 0};  // no wrapping
+                Label(t->text, true, ::Text::Align::Center, mid, d.textPixels, t->color);
             } else {
-                Widget(*d.e, r, d.perPoint, 0, pointer, true);
+                Widget(*d.entity, d.rect, d.perPoint, 0, pointer, true);
             }
         }
     }

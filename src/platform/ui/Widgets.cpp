@@ -56,7 +56,8 @@ VC_REGISTER_COMPONENT(Text) {
         .Field("text", &Text::text)
         .Field("color", &Text::color)
         .Field("fontSize", &Text::fontSize)
-        .Field("alignment", &Text::alignment);
+        .Field("alignment", &Text::alignment)
+        .Field("stacks", &Text::stacks);
 }
 
 VC_REGISTER_COMPONENT(Image) {

@@ -16,6 +16,8 @@ public:
     Color color = Color::white();
     int fontSize = 24;
     enum class Align { Left, Center, Right } alignment = Align::Center;
+    // In the world: moves out of the way of bars and of newer such labels (damage numbers).
+    bool stacks = false;
 };
 VC_ENUM_NAMES(Text::Align, "Left", "Center", "Right");
 

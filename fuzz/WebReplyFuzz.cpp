@@ -2,13 +2,11 @@
 // the service's login, friend-id and score replies, and profile pictures. The first byte picks
 // the reply, the rest is its body. One headless game is booted to the menu for all inputs.
 
-#include <climits>
 #include <memory>
 
 #include "FuzzSupport.h"
 #include "app/GameApp.h"
 #include "app/HeadlessAnswerer.h"
-#include "core/AppManager.h"
 #include "online/FacebookManager.h"
 #include "online/GUI_Leaderboard.h"
 #include "platform/engine/Api.h"
@@ -141,9 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             break;
         }
         case 4: {
-            game.social->ok = (pick / 6) % 4 != 0;
-            game.social->body = body;
-            auto px = FacebookManager::PictureFromReply(game.social->ok, body);
+            auto px = FacebookManager::PictureFromReply((pick / 6) % 4 != 0, body);
             if (px) {
                 fuzz::Require(px->width > 0 && px->height > 0 &&
                                   px->width <= FacebookManager::kMaxPhotoSide &&

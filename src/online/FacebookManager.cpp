@@ -38,10 +38,7 @@ std::string DeviceCodeHeader() {
 
 int FacebookManager::AccountId(const Json& v) {
     if (!v.is_number_integer()) return 0;
-    if (v.is_number_unsigned())
-        return v.get<unsigned long long>() <= static_cast<unsigned long long>(INT_MAX)
-                   ? static_cast<int>(v.get<unsigned long long>())
-                   : 0;
+    // An unsigned id beyond the signed range reads as negative here, so it is refused too.
     long long id = v.get<long long>();
     return id > 0 && id <= INT_MAX ? static_cast<int>(id) : 0;
 }

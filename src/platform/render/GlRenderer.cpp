@@ -525,8 +525,15 @@ bool RenderSystem::Impl::Init(std::string& error) {
     particleRight = glGetUniformLocation(particleProgram, "uRight");
     particleUp = glGetUniformLocation(particleProgram, "uUp");
 
-    // One quad's corners, shared by shadows and particles (a triangle strip).
-    const float corners[] = {-1, -1, 1, -1, -1, 1, 1, 1};
+    // A quad's corners as a triangle strip, for particles, then an octagon around the unit
+    // circle as a fan, for shadows: shadows are large, and their corners would be blended
+    // for nothing.
+    const float o = 1 / std::cos(kPi / 8);
+    float corners[8 + 16] = {-1, -1, 1, -1, -1, 1, 1, 1};
+    for (int i = 0; i < 8; ++i) {
+        corners[8 + 2 * i] = o * std::cos(kPi / 8 + i * kPi / 4);
+        corners[8 + 2 * i + 1] = o * std::sin(kPi / 8 + i * kPi / 4);
+    }
     glGenBuffers(1, &cornerVbo);
     glBindBuffer(GL_ARRAY_BUFFER, cornerVbo);
     glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
@@ -733,9 +740,9 @@ void RenderSystem::Impl::DrawBlobs() {
     gl.ArrayBuffer(blobVbo);
     gl.Upload(GLsizeiptr(blobs.size() * sizeof(BlobInstance)), blobs.data());
     gl.Switch(GL_CULL_FACE, false);
-    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, GLsizei(blobs.size()));
+    glDrawArraysInstanced(GL_TRIANGLE_FAN, 4, 8, GLsizei(blobs.size()));
     ++stats.drawCalls;
-    stats.vertices += 4 * (long long)blobs.size();
+    stats.vertices += 8 * (long long)blobs.size();
 }
 
 void RenderSystem::Impl::DrawParticles(const Quaternion& cameraRotation) {

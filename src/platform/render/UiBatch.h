@@ -16,8 +16,8 @@ struct UiQuadBounds {
 };
 
 struct UiBatch {
-    uint32_t kind;                 // which shader and texture draw it
-    std::vector<uint32_t> quads;   // indices into the built order, in that order
+    uint32_t kind;                // which shader and texture draw it
+    std::vector<uint32_t> quads;  // indices into the built order, in that order
     UiQuadBounds bounds{0, 0, 0, 0};
 };
 

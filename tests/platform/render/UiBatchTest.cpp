@@ -24,13 +24,17 @@ TEST(UiBatch, OverlappingQuadsKeepTheirOrderAndTheRestShareABatch) {
     const UiQuadBounds left{0, 0, 100, 100}, inLeft{10, 10, 50, 50}, right{200, 0, 300, 100},
         inRight{210, 10, 250, 50}, far{500, 500, 600, 600};
     const Case cases[] = {
-        {"labelled panels side by side", {kPanel, kGlyph, kPanel, kGlyph},
-         {left, inLeft, right, inRight}, 2},
+        {"labelled panels side by side",
+         {kPanel, kGlyph, kPanel, kGlyph},
+         {left, inLeft, right, inRight},
+         2},
         {"a panel over a label over a panel", {kPanel, kGlyph, kPanel}, {left, inLeft, left}, 3},
         {"a panel elsewhere joins the first", {kPanel, kGlyph, kPanel}, {left, inLeft, far}, 2},
         {"a label over a panel over a label", {kGlyph, kPanel, kGlyph}, {inLeft, left, inLeft}, 3},
-        {"edges that touch count as overlapping", {kGlyph, kPanel, kGlyph},
-         {{0, 0, 10, 10}, {10, 10, 20, 20}, {20, 20, 30, 30}}, 3},
+        {"edges that touch count as overlapping",
+         {kGlyph, kPanel, kGlyph},
+         {{0, 0, 10, 10}, {10, 10, 20, 20}, {20, 20, 30, 30}},
+         3},
         {"one kind only", {kPanel, kPanel, kPanel}, {left, left, far}, 1},
         {"nothing", {}, {}, 0},
     };

@@ -157,11 +157,11 @@ void main() {
 }
 )";
 
-// Shapes: 0 rounded rectangle (z: corner radius), 1 text glyph (z: outline width in distance
-// units), 2 ring (z: thickness), 3 diamond, 4 edge vignette (z: its depth over the half size),
-// 5 triangle pointing up, 6 a picture's texture in a rounded rectangle (z: corner radius).
-// Everything is antialiased over one pixel. The clip rectangle (window pixels: left, bottom, right,
-// top) is a scroll list's edges.
+// Shapes: 0 rounded rectangle (z: corner radius), 1 text glyph (x: how far its edge is
+// smoothed, z: outline width, both in distance units), 2 ring (z: thickness), 3 diamond, 4 edge
+// vignette (z: its depth over the half size), 5 triangle pointing up, 6 a picture's texture in a
+// rounded rectangle (z: corner radius). Everything is antialiased over one pixel. The clip
+// rectangle (window pixels: left, bottom, right, top) is a scroll list's edges.
 //
 // What every UI shader reads, and the two shapes that cover nearly all of the UI's pixels: a
 // glyph's ink with its outline, and a rounded rectangle's edge distance.
@@ -175,7 +175,7 @@ uniform sampler2D uAtlas;
 out vec4 oColor;
 vec4 Glyph() {
     float d = texture(uAtlas, vUv).r;
-    float w = max(fwidth(d) * 0.7, 0.004);
+    float w = vShape.x;
     float ink = smoothstep(0.5 - w, 0.5 + w, d);
     float edge = 0.5 - vShape.z;
     float line = smoothstep(edge - w, edge + w, d) * 0.65;
@@ -914,9 +914,14 @@ void RenderSystem::Impl::Label(const std::string& text, bool bold, ::Text::Align
     font.Layout(text, face, pixelHeight, px, align, glyphs);
     // A thin dark outline keeps text readable over the world; about 1.5 px at 24 points.
     float outline = 0.17f;
+    // The edge is smoothed over about a pixel, worked out here from the text's size: the
+    // shader's derivatives of the distance jump where a glyph's quad ends, and thin strokes
+    // near that edge (an n's right stem) came out faint or missing in small text.
+    const float smooth = std::max(0.7f * FontAtlas::DistancePerPixel(pixelHeight), 0.004f);
     for (const GlyphQuad& q : glyphs) {
         auto v = [&](float x, float y, float u, float w) {
-            return UiVertex{x, y, 0, 0, 0, 0, outline, 1, u, w, color.r, color.g, color.b, color.a};
+            return UiVertex{x, y, 0, 0,       smooth,  0,       outline,
+                            1, u, w, color.r, color.g, color.b, color.a};
         };
         UiVertex a = v(q.x0, q.y0, q.u0, q.v0), b = v(q.x1, q.y0, q.u1, q.v0),
                  c = v(q.x1, q.y1, q.u1, q.v1), d = v(q.x0, q.y1, q.u0, q.v1);

@@ -132,7 +132,9 @@ struct Game {
         for (int i = 0; i < 150; ++i) {
             Entity* shot =
                 Mesh(e, nullptr, MeshShape::Sphere, {0.35f, 0.35f, 0.35f}, {1, 0.5f, 0.1f, 1});
-            shot->GetComponent<MeshRenderer>()->material.emission = {0.8f, 0.3f, 0, 1};
+            auto* look = shot->GetComponent<MeshRenderer>();
+            look->material.emission = {0.8f, 0.3f, 0, 1};
+            look->castShadow = false;  // as the game's shots
             auto* c = shot->AddComponent<Circler>();
             c->centre = {x(rng), 0, z(rng)};
             c->radius = 1 + 3 * u(rng);

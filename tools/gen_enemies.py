@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the enemy and boss templates (assets/templates/enemies/), their shots and their
-animators (assets/animators/enemy_*.json).
+animators (assets/animators/enemy_*.json), and the flat-plane arena's treant
+(assets/templates/arena2d/treant.json).
 
 Every kind reads at a glance: its own primitive, colour and size. Before anything hurts, the
 attacker shows its tell: the body flashes its warning colour, swells, and a marker lights over
@@ -427,6 +428,62 @@ def main():
                        {"type": "Animator", "controller": "animators/boss_chest"}, {"type": "BossChest"}],
         "children": [{"name": "Lid", "position": [0, 0.9, -0.5],
                       "components": [mesh("Box", [1.45, 0.3, 1.05], "#d4a020", offset=[0, 0.15, 0.5])]}]})
+
+    flat_treant()
+
+
+def flat_treant():
+    """The flat-plane arena's turret tree. The plane is x-y seen from -z and the figure faces +y,
+    so its motion turns about z: it sways while idle, swells, flashes and grows a glowing seed
+    over its crown while it winds up, recoils away from a hit and topples when it dies."""
+    crown, flash, bark, tell = "#6fae3a", "#e8f05a", "#6b4a2b", 0.8
+    anim = animator("treant", crown, flash, tell, 0)
+    anim["clips"]["idle"] = {"length": 2.0, "tracks": [
+        {"property": "rotation", "keys": [[0, [0, 0, 0]], [0.5, [0, 0, 4]], [1.5, [0, 0, -4]], [2.0, [0, 0, 0]]]},
+        {"property": "scale", "keys": [[0, [1, 1, 1]], [1.0, [1.04, 1.04, 1]], [2.0, [1, 1, 1]]]}]}
+    anim["clips"]["windup"] = {"length": tell, "tracks": [
+        {"path": "Tell", "property": "active", "keys": [[0, True], [tell, False]]},
+        {"path": "Tell", "property": "scale", "keys": [[0, [0.4, 0.4, 0.4]], [tell * 0.8, [1.2, 1.2, 1.2]],
+                                                        [tell, [1, 1, 1]]]},
+        {"property": "color", "keys": [[0, crown], [tell * 0.5, flash], [tell * 0.9, flash], [tell, crown]]},
+        {"property": "position", "keys": [[0, [0, 0, 0]], [tell * 0.85, [0, -0.18, 0]], [tell, [0, 0.1, 0]]]},
+        {"property": "scale", "keys": [[0, [1, 1, 1]], [tell * 0.85, [1.18, 1.18, 1]], [tell, [1, 1, 1]]]}]}
+    anim["clips"]["hurt"] = {"length": 0.28, "tracks": [
+        {"property": "position", "keys": [[0, [0, 0, 0]], [0.05, [0, -0.3, 0]], [0.16, [0, 0.05, 0]],
+                                          [0.28, [0, 0, 0]]]},
+        {"property": "rotation", "keys": [[0, [0, 0, 0]], [0.05, [0, 0, 12]], [0.16, [0, 0, -5]],
+                                          [0.28, [0, 0, 0]]]}]}
+    anim["clips"]["die"] = {"length": 0.7, "tracks": [
+        {"path": "Tell", "property": "active", "keys": [[0, False], [0.7, False]]},
+        {"property": "color", "keys": [[0, crown], [0.7, "#3a3024"]]},
+        {"property": "rotation", "keys": [[0, [0, 0, 0]], [0.15, [0, 0, -10]], [0.7, [0, 0, 85]]]},
+        {"property": "position", "keys": [[0, [0, 0, 0]], [0.7, [0, 0, 0.5]]]},
+        {"property": "scale", "keys": [[0, [1, 1, 1]], [0.7, [0.8, 0.8, 0.4]]]}]}
+    write("animators/enemy_treant", anim)
+
+    face = []
+    for side, sx in (("L", -1), ("R", 1)):
+        face += [part("Eye" + side, "Sphere", [sx * 0.26, 0.55, -0.9], [0.26, 0.26, 0.14], "#f8f8f0"),
+                 part("Pupil" + side, "Sphere", [sx * 0.26, 0.6, -0.97], [0.13, 0.13, 0.08], "#141418"),
+                 part("Brow" + side, "Box", [sx * 0.26, 0.74, -0.96], [0.3, 0.06, 0.06], "#2a1a0a",
+                     rot=[0, 0, sx * 20]),
+                 part("Branch" + side, "Cylinder", [sx * 0.72, 0.05, -0.2], [0.16, 0.6, 0.16], bark,
+                     rot=[0, 0, sx * 55]),
+                 part("Leaf" + side, "Sphere", [sx * 0.98, 0.3, -0.25], [0.34, 0.26, 0.2], "#5f9a30")]
+    model = {"name": "Model",
+             "components": [mesh("Sphere", [1.4, 1.0, 1.0], crown, offset=[0, 0.5, -0.4]),
+                            {"type": "Animator", "controller": "animators/enemy_treant"}],
+             "children": [part("Trunk", "Cylinder", [0, 0, 0], [0.8, 1.2, 0.8], bark)] + face + [
+                 {"name": "Tell", "active": False, "position": [0, 1.1, -0.7],
+                  "components": [mesh("Sphere", [0.42, 0.42, 0.42], "#fff07a", emission="#ffd020", shadow=False)]}]}
+    write("templates/arena2d/treant", {
+        "name": "Treant", "tag": "enemy",
+        "components": [{"type": "Rigidbody2D", "bodyType": "Kinematic"},
+                       {"type": "CircleCollider2D", "radius": 0.6},
+                       {"type": "Enemy2D_Treant", "maxHealth": 160, "attackInterval": 2.5,
+                        "projectileTemplate": "templates/arena2d/treant_shot", "model": "#Model",
+                        "tellTime": tell}],
+        "children": [model]})
 
 
 if __name__ == "__main__":

@@ -158,9 +158,10 @@ def main():
     write("gem", "Diamond", "#5ad0ff", [part("Diamond", "#a8ecff", 0.2, 0.35, 0.6, 0.55),
                                         part("Diamond", "#ffffff", 0.38, 0.6, 0.16, 0.2)])
     # Worlds: the garden's lawn, hedges and a flower; the kitchen's tiles, a pot on a counter.
+    # The hub shows the progress on a plate over the bottom middle: the flowers keep clear of it.
     garden = [part("Circle", "#3f7a3a", -0.1, 0.32, 0.45, 0.35), part("Circle", "#3f7a3a", 0.6, 0.3, 0.5, 0.4),
-              part("Rounded", "#c8a86a", 0.42, 0, 0.16, 0.48), part("Circle", "#ffe04a", 0.22, 0.16, 0.12, 0.12),
-              part("Circle", "#e7739a", 0.72, 0.12, 0.12, 0.12), part("Circle", "#fff6d0", 0.7, 0.72, 0.16, 0.16)]
+              part("Rounded", "#c8a86a", 0.42, 0, 0.16, 0.48), part("Circle", "#ffe04a", 0.06, 0.2, 0.12, 0.12),
+              part("Circle", "#e7739a", 0.8, 0.24, 0.12, 0.12), part("Circle", "#fff6d0", 0.7, 0.72, 0.16, 0.16)]
     write("world_gg_back", "Square", "#6f9a4e", world("#9ad0f0", "#6f9a4e", garden))
     write("world_gg_front", "None", "#00000000", garden[:2] + garden[3:5])
     tiles = [part("Square", "#d8c7a4", 0.125 * i, 0.12 * (i % 2), 0.125, 0.12) for i in range(8)] + \

@@ -4,11 +4,13 @@
 
 #include "platform/anim/Animator.h"
 #include "platform/physics/Physics.h"
+#include "platform/render/MeshRenderer.h"
 #include "player/Player_Health.h"
 
 void Enemy2D::Awake() {
     myRigidbody_ = GetComponent<Rigidbody2D>();
-    myAnim_ = GetComponent<Animator>();
+    myAnim_ = GetComponentInChildren<Animator>(true);
+    if (model) originalColour_ = model->tint;
     currentHealth_ = maxHealth;
     currentMovementSpeed_ = movementSpeed;
     currentAttackInterval_ = attackInterval;
@@ -16,6 +18,13 @@ void Enemy2D::Awake() {
 
 void Enemy2D::Update() {
     lastAttackTime_ += Time::deltaTime();
+    // The wind-up starts so that it ends with the shot; without a hero to aim at there is
+    // nothing to warn of.
+    if (myAnim_ && tellTime > 0 && !telling_ &&
+        lastAttackTime_ >= currentAttackInterval_ - tellTime && engine().FindWithTag("Player")) {
+        telling_ = true;
+        myAnim_->SetTrigger("attack");
+    }
     if (currentAttackInterval_ <= lastAttackTime_) {
         RotateToFacePlayer();
         DoAttackPlayer();
@@ -42,15 +51,49 @@ Sequence Enemy2D::Attack() {
     co_await WaitForFixedUpdate();
     DoAttack();
     lastAttackTime_ = 0;
+    telling_ = false;
 }
 
 void Enemy2D::DoTakeDamage(int damageTaken) {
     currentHealth_ -= damageTaken;
-    if (currentHealth_ <= 0) DoDie();
+    if (currentHealth_ <= 0) {
+        DoDie();
+        return;
+    }
+    if (myAnim_ && myAnim_->HasParameter("hit")) myAnim_->SetTrigger("hit");
+    if (model && entity().activeInHierarchy()) StartSequence(HitTint());
+}
+
+Sequence Enemy2D::HitTint() {
+    if (model) model->tint = Color::red();
+    co_await WaitForSeconds(0.3f);
+    if (model) model->tint = originalColour_;
 }
 
 void Enemy2D::DoDie() {
+    if (!dead_) LeaveCorpse();
+    dead_ = true;
     engine().Destroy(&entity());
+}
+
+// The body goes at once, as it always did; a fresh copy of the figure, with nothing of the
+// enemy in it, plays the death where the figure stands at rest and then goes too.
+void Enemy2D::LeaveCorpse() {
+    if (!model || !myAnim_ || &myAnim_->entity() == &entity() || !myAnim_->HasParameter("die"))
+        return;
+    const auto& node = myAnim_->entity().sourceNode();
+    if (!node) return;
+    const Vector3 at = transform().TransformPoint(node->position);
+    const Quaternion turn = transform().rotation() * node->rotation;
+    Entity* corpse = InstantiateNode(engine(), node, nullptr, &at, &turn);
+    corpse->name = entity().name + "Corpse";
+    auto* animator = corpse->GetComponent<Animator>();
+    if (!animator) {
+        engine().Destroy(corpse);
+        return;
+    }
+    animator->Play("die");
+    engine().Destroy(corpse, animator->GetCurrentAnimatorStateInfo(0).length);
 }
 
 void Enemy2D_Treant::DoAttack() {
@@ -81,7 +124,9 @@ ComponentDef<T> Enemy2DFields(const char* name) {
     return ComponentDef<T>(name)
         .Field("maxHealth", &T::maxHealth)
         .Field("movementSpeed", &T::movementSpeed)
-        .Field("attackInterval", &T::attackInterval);
+        .Field("attackInterval", &T::attackInterval)
+        .Field("model", &T::model)
+        .Field("tellTime", &T::tellTime);
 }
 }  // namespace
 

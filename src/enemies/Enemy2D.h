@@ -6,12 +6,17 @@
 
 class Rigidbody2D;
 class Animator;
+class MeshRenderer;
 
 class Enemy2D : public Component {
 public:
     int maxHealth = 100;
     float movementSpeed = 1;
     float attackInterval = 3;
+    // The figure: its animator winds up for `tellTime` seconds before each shot, and a hit
+    // turns it red. Looks only: the shots keep their times.
+    Ref<MeshRenderer> model;
+    float tellTime = 0;
 
     void Awake() override;
     void Update() override;
@@ -27,6 +32,9 @@ public:
     float lastAttackTime() const { return lastAttackTime_; }
 
 protected:
+    Sequence HitTint();
+    void LeaveCorpse();
+
     Ref<Rigidbody2D> myRigidbody_;
     Ref<Animator> myAnim_;
     int currentHealth_ = 0;
@@ -34,6 +42,9 @@ protected:
     float currentAttackInterval_ = 0;
     float lastAttackTime_ = 0;
     Ref<Entity> targetPlayer_;
+    Color originalColour_ = Color::clear();
+    bool telling_ = false;
+    bool dead_ = false;
 };
 
 class Enemy2D_Treant : public Enemy2D {

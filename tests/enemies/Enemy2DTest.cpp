@@ -3,7 +3,9 @@
 #include "core/AppManager.h"
 #include "enemies/Enemy2D.h"
 #include "platform/physics/Physics.h"
+#include "platform/render/MeshRenderer.h"
 #include "player/Player_Health.h"
+#include "support/AnimatorProbe.h"
 
 namespace {
 
@@ -31,10 +33,10 @@ protected:
         h->transform().localPosition = at;
         return h;
     }
-    int Shots() {
+    int Shots(const char* name = "Shot") {
         int n = 0;
         for (const auto& e : engine.entities())
-            n += e->name == "Shot" && !e->isDestroying();
+            n += e->name == name && !e->isDestroying();
         return n;
     }
     Engine engine;
@@ -83,6 +85,73 @@ TEST_F(Enemy2DTest, TheShotFliesUpItsAxisAndHurtsTheHero) {
         },
         5));
     EXPECT_GE(shotsFired, 1);
+}
+
+// The arena's treant shows what every kind does: an idle sway, a wind-up that runs up to each
+// shot with its seed lit, a hit apart from that tell, and a death where it stood once the body
+// itself is gone.
+TEST_F(Enemy2DTest, TheArenaTreantWindsUpBeforeEachShotShowsAHitAndHasADeath) {
+    engine.Destroy(&treant->entity());
+    Hero({0, -6, 0});
+    Entity* tree = Instantiate("templates/arena2d/treant", {1, 2, 0});
+    ASSERT_NE(tree, nullptr);
+    auto* enemy = tree->GetComponent<Enemy2D_Treant>();
+    auto* animator = tree->GetComponentInChildren<Animator>();
+    ASSERT_TRUE(enemy && enemy->model && animator);
+    engine.RunFrames(1);
+    ASSERT_TRUE(animator->isReady());
+    EXPECT_TRUE(PlaysState(*animator, "idle"));
+    Transform* seed = tree->transform().Find("Model/Tell");
+    ASSERT_NE(seed, nullptr);
+
+    for (int shot = 0; shot < 2; ++shot) {
+        SCOPED_TRACE("shot " + std::to_string(shot));
+        const int before = Shots("TreantShot");
+        float toldFor = 0, sinceTold = 1e9f;
+        bool lit = false;
+        ASSERT_TRUE(engine.RunUntil(
+            [&] {
+                if (PlaysState(*animator, "windup")) {
+                    toldFor = sinceTold < 0.05f ? toldFor + Time::deltaTime() : Time::deltaTime();
+                    sinceTold = 0;
+                    lit = lit || seed->entity().activeSelf();
+                } else {
+                    sinceTold += Time::deltaTime();
+                }
+                return Shots("TreantShot") > before;
+            },
+            4));
+        EXPECT_GT(toldFor, 0.6f);
+        EXPECT_LT(sinceTold, 0.1f);
+        EXPECT_TRUE(lit);
+    }
+
+    enemy->DoTakeDamage(10);  // just after a shot: no tell runs
+    engine.RunFrames(2);
+    EXPECT_EQ(enemy->model->tint, Color::red());
+    EXPECT_TRUE(PlaysState(*animator, "hurt"));
+    EXPECT_FALSE(PlaysState(*animator, "windup"));
+    EXPECT_EQ(enemy->currentHealth(), 150);
+
+    Ref<Entity> body = tree;
+    enemy->DoTakeDamage(1000);
+    enemy->DoTakeDamage(1000);  // a second shot in the same frame leaves no second corpse
+    engine.RunFrames(1);
+    EXPECT_FALSE(body);
+    int corpses = 0;
+    for (const auto& e : engine.entities())
+        corpses += e->name == "TreantCorpse";
+    EXPECT_EQ(corpses, 1);
+    Ref<Entity> corpse = engine.Find("TreantCorpse");
+    ASSERT_TRUE(corpse);
+    EXPECT_EQ(corpse->GetComponentInChildren<Collider2D>(), nullptr);
+    EXPECT_EQ(corpse->GetComponentInChildren<Enemy2D>(), nullptr);
+    auto* dying = corpse->GetComponent<Animator>();
+    ASSERT_NE(dying, nullptr);
+    EXPECT_NEAR(Vector3::Distance(dying->transform().position(), {1, 2, 0}), 0, 0.05f);
+    EXPECT_TRUE(PlaysState(*dying, "die"));
+    engine.RunUntil([] { return false; }, 1.0);
+    EXPECT_FALSE(corpse);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "platform/anim/Animator.h"
 #include "platform/fx/Effects.h"
 #include "platform/render/MeshRenderer.h"
+#include "support/AnimatorProbe.h"
 #include "support/SpellsFixture.h"
 
 // A boss chest that only remembers what it was given.
@@ -140,13 +141,8 @@ TEST_F(EnemyHealthTest, EveryKindShowsAHitApartFromItsTellAndHasADeath) {
         h->DoTakeDamage(10, Element::Fire, false);
         engine.RunFrames(2);
         EXPECT_EQ(h->model->tint, Color::red());
-        bool hurt = false, tell = false;
-        for (int layer = 0; layer < animator->layerCount(); ++layer) {
-            hurt |= animator->GetCurrentAnimatorStateInfo(layer).IsName("hurt");
-            tell |= animator->GetCurrentAnimatorStateInfo(layer).IsName("windup");
-        }
-        EXPECT_TRUE(hurt);
-        EXPECT_FALSE(tell);
+        EXPECT_TRUE(PlaysState(*animator, "hurt"));
+        EXPECT_FALSE(PlaysState(*animator, "windup"));
         animator->Play("die");
         EXPECT_TRUE(animator->GetCurrentAnimatorStateInfo(0).IsName("die"));
         engine.Destroy(&h->entity());

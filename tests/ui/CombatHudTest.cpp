@@ -55,6 +55,39 @@ protected:
 
     std::vector<GUI_DamageText*> Numbers() { return engine.FindObjectsOfType<GUI_DamageText>(); }
 
+    static bool IsNumber(const WorldLabel& l) {
+        Entity* parent = l.entity->transform().parentEntity();
+        return parent && parent->GetComponent<GUI_DamageText>();
+    }
+
+    // Every number readable: inside the play area (so clear of the HUD above it), a space apart
+    // from the others, off every bar and name.
+    static void ExpectNumbersClear(const std::vector<WorldLabel>& labels,
+                                   const Camera::ScreenBox& area, size_t count) {
+        std::vector<Rect> numberRects, plateRects;
+        for (const WorldLabel& l : labels)
+            (IsNumber(l) ? numberRects : plateRects).push_back(l.rect);
+        ASSERT_EQ(numberRects.size(), count);
+        // Numbers side by side must not read as one: a little space between them.
+        auto overlap = [](const Rect& a, const Rect& b, float gap = 0) {
+            return a.x < b.x + b.width + gap && b.x < a.x + a.width + gap &&
+                   a.y < b.y + b.height + gap && b.y < a.y + a.height + gap;
+        };
+        for (size_t i = 0; i < numberRects.size(); ++i) {
+            const Rect& r = numberRects[i];
+            // Moved onto an edge, a rectangle may miss it by float rounding.
+            EXPECT_GE(r.x, area.left - 0.01f);
+            EXPECT_LE(r.x + r.width, area.right + 0.01f);
+            EXPECT_GE(r.y, area.bottom - 0.01f);
+            EXPECT_LE(r.y + r.height, area.top + 0.01f);
+            for (size_t j = i + 1; j < numberRects.size(); ++j)
+                EXPECT_FALSE(overlap(r, numberRects[j], 0.2f * r.height))
+                    << "numbers " << i << " and " << j;
+            for (const Rect& p : plateRects)
+                EXPECT_FALSE(overlap(r, p)) << "number " << i;
+        }
+    }
+
     Engine engine;
 };
 
@@ -299,49 +332,27 @@ TEST_F(CombatHudTest, BurstOfNumbersStacksClearOfEachOtherAndTheBossPlate) {
     const Mat4 proj = Mat4::Perspective(cam->fieldOfView, kW / kH, cam->nearClip, cam->farClip);
     const float plateTop =
         ProjectToScreen(proj * view, view, plate->transform().position(), kW, kH).pixels.y + 40;
-    auto isNumber = [](const WorldLabel& l) {
-        Entity* parent = l.entity->transform().parentEntity();
-        return parent && parent->GetComponent<GUI_DamageText>();
-    };
     for (float top : {kH * 0.8f, plateTop}) {
         SCOPED_TRACE("play area top " + std::to_string(top));
         const Camera::ScreenBox area{10, kW - 10, 10, top};
         auto labels =
             LayoutWorldLabels(engine, {proj * view, view, cam->fieldOfView, kW, kH, area}, font);
-        std::vector<Rect> numberRects, plateRects;
-        for (const WorldLabel& l : labels)
-            (isNumber(l) ? numberRects : plateRects).push_back(l.rect);
-        ASSERT_EQ(numberRects.size(), 6u);
-        ASSERT_FALSE(plateRects.empty());
-        // Numbers side by side must not read as one: a little space between them.
-        auto overlap = [](const Rect& a, const Rect& b, float gap = 0) {
-            return a.x < b.x + b.width + gap && b.x < a.x + a.width + gap &&
-                   a.y < b.y + b.height + gap && b.y < a.y + a.height + gap;
-        };
-        for (size_t i = 0; i < numberRects.size(); ++i) {
-            const Rect& r = numberRects[i];
-            EXPECT_GE(r.x, area.left);
-            EXPECT_LE(r.x + r.width, area.right);
-            EXPECT_GE(r.y, area.bottom);
-            EXPECT_LE(r.y + r.height, area.top);
-            for (size_t j = i + 1; j < numberRects.size(); ++j)
-                EXPECT_FALSE(overlap(r, numberRects[j], 0.2f * r.height))
-                    << "numbers " << i << " and " << j;
-            for (const Rect& p : plateRects)
-                EXPECT_FALSE(overlap(r, p)) << "number " << i;
-        }
+        ASSERT_GT(std::count_if(labels.begin(), labels.end(),
+                                [](const WorldLabel& l) { return !IsNumber(l); }),
+                  0);
+        ExpectNumbersClear(labels, area, 6);
     }
 
     HeldPlaces held;
     const WorldView at{proj * view, view, cam->fieldOfView, kW, kH, {10, kW - 10, 10, kH * 0.8f}};
     std::map<Entity*, Rect> before;
     for (const WorldLabel& l : LayoutWorldLabels(engine, at, font, &held))
-        if (isNumber(l)) before[l.entity] = l.rect;
+        if (IsNumber(l)) before[l.entity] = l.rect;
     boss->DoTakeDamage(340);
     Numbers().back()->transform().SetPosition(numbers[0]->transform().position());
     int seen = 0;
     for (const WorldLabel& l : LayoutWorldLabels(engine, at, font, &held)) {
-        if (!isNumber(l)) continue;
+        if (!IsNumber(l)) continue;
         ++seen;
         if (auto was = before.find(l.entity); was != before.end()) {
             EXPECT_FLOAT_EQ(l.rect.x, was->second.x);
@@ -349,4 +360,60 @@ TEST_F(CombatHudTest, BurstOfNumbersStacksClearOfEachOtherAndTheBossPlate) {
         }
     }
     EXPECT_EQ(seen, 7);
+}
+
+// A burst of hits on the hero, whose bar is in the HUD: its numbers, at their own random places
+// over it, come out readable inside the play area at every window shape, with the hero in the
+// middle or by the side wall, also right under the HUD where they cannot rise above it.
+TEST_F(CombatHudTest, BurstOfHitsOnTheHeroStacksClearOfEachOtherAndTheHud) {
+    FontAtlas font;
+    std::string error;
+    ASSERT_TRUE(font.Load(error)) << error;
+    Entity* camera = engine.CreateEntity("Camera");
+    camera->tag = "MainCamera";
+    auto* cam = camera->AddComponent<Camera>();
+    MakeCanvas();
+    const Vector3 at{2, 0, 3};
+    Entity* hero = engine.CreateEntity("Hero");
+    hero->tag = "Player";
+    hero->transform().SetPosition(at);
+    auto* health = hero->AddComponent<Player_Health>();
+    health->guiDamageTextTemplate = TemplateRef{"templates/ui/damage_text"};
+    Random::InitState(3);
+    engine.RunFrames(1);
+    for (int damage : {35, 12, 35, 8, 24, 35, 35, 12, 35, 8, 24, 35})
+        health->DoTakeFlatDamage(float(damage), false);
+    engine.RunFrames(1);
+    ASSERT_EQ(Numbers().size(), 12u);
+
+    // As the room's camera looks down on the hero, moved sideways to put the hero where wanted.
+    const Quaternion turn = Quaternion::Euler(50, 0, 0);
+    const Vector3 over = at + Vector3{0, 9.5f, -8};
+    for (Vector2 size : {Vector2{540, 960}, Vector2{390, 844}, Vector2{1280, 720}}) {
+        const Mat4 proj =
+            Mat4::Perspective(cam->fieldOfView, size.x / size.y, cam->nearClip, cam->farClip);
+        auto screen = [&](float dx, Vector3 p) {
+            Mat4 view = Mat4::View(over + Vector3{dx, 0, 0}, turn);
+            return ProjectToScreen(proj * view, view, p, size.x, size.y).pixels;
+        };
+        const Camera::ScreenBox area{0.04f * size.x, 0.96f * size.x, 0.04f * size.y, 0};
+        for (float heroX : {size.x / 2, area.left + 0.04f * size.x}) {
+            // Across the screen is linear in the camera's sideways move.
+            float x0 = screen(0, at).x, x1 = screen(1, at).x;
+            float dx = (heroX - x0) / (x1 - x0);
+            const Mat4 view = Mat4::View(over + Vector3{dx, 0, 0}, turn);
+            const float head = screen(dx, at + Vector3{0, 2, 0}).y;
+            for (float top : {size.y * 0.8f, head + 30}) {
+                SCOPED_TRACE(std::to_string(int(size.x)) + "x" + std::to_string(int(size.y)) +
+                             ", hero at x " + std::to_string(int(heroX)) + ", play area top " +
+                             std::to_string(int(top)));
+                Camera::ScreenBox below = area;
+                below.top = top;
+                ExpectNumbersClear(
+                    LayoutWorldLabels(
+                        engine, {proj * view, view, cam->fieldOfView, size.x, size.y, below}, font),
+                    below, 12);
+            }
+        }
+    }
 }

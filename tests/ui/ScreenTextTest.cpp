@@ -1,5 +1,6 @@
 // Every screen of the game at the three window sizes we check: no label is drawn smaller than
-// the least text size, and no two labels a player sees together overlap.
+// the least text size, no two labels a player sees together overlap, and none is drawn over a
+// picture without a plate of its own.
 
 #include <gtest/gtest.h>
 
@@ -7,12 +8,15 @@
 #include <sstream>
 
 #include "core/AppManager.h"
+#include "core/GameDataManager.h"
 #include "online/GUI_Revive.h"
 #include "platform/render/Font.h"
+#include "platform/render/Icons.h"
 #include "platform/ui/ScreenSpace.h"
 #include "platform/ui/UiLayout.h"
 #include "platform/ui/Widgets.h"
 #include "run/GameManager.h"
+#include "run/MenuManager.h"
 #include "support/GameFixture.h"
 #include "ui/GUI_LevelUpSkills.h"
 
@@ -37,6 +41,25 @@ std::string PathOf(const Entity* e) {
     return p;
 }
 
+// An icon drawn of parts, as the renderer places them in its rectangle.
+struct Picture {
+    Entity* entity;
+    std::vector<Rect> shapes;  // window pixels
+    int group;
+};
+
+std::vector<Rect> PictureShapes(const std::string& sprite, const Rect& px) {
+    const IconStyle& style = IconFor(sprite);
+    float side = std::min(px.width, px.height);
+    Rect sq{px.x + (px.width - side) / 2, px.y + (px.height - side) / 2, side, side};
+    std::vector<Rect> shapes;
+    if (!style.plain) shapes.push_back(sq);
+    for (const IconStyle::Part& part : style.parts)
+        shapes.push_back(
+            {sq.x + part.x * side, sq.y + part.y * side, part.w * side, part.h * side});
+    return shapes;
+}
+
 bool Overlap(const Rect& a, const Rect& b, float slack) {
     float w = std::min(a.x + a.width, b.x + b.width) - std::max(a.x, b.x);
     float h = std::min(a.y + a.height, b.y + b.height) - std::max(a.y, b.y);
@@ -58,6 +81,7 @@ protected:
             ScreenSpace::SetSize({s.width, s.height});
             std::vector<CanvasLayout> screen = LayoutScreen(*engine, s.width, s.height);
             std::vector<Ink> inks;
+            std::vector<Picture> pictures;
             int labels = 0;
             for (const CanvasLayout& c : screen) {
                 // Index of the node that covers the screen, per node, for grouping.
@@ -76,6 +100,9 @@ protected:
                                 cover[i] = cover[j];
                                 break;
                             }
+                    if (img && img->isActiveAndEnabled() && !img->sprite.empty() && !img->pixels &&
+                        img->color.a >= 0.05f && !IconFor(img->sprite.id).parts.empty())
+                        pictures.push_back({n.entity, PictureShapes(img->sprite.id, px), cover[i]});
                     const Text* t = n.entity->GetComponent<Text>();
                     if (!t || !t->isActiveAndEnabled() || t->text.empty() || t->color.a < 0.05f)
                         continue;
@@ -133,6 +160,26 @@ protected:
                         return true;
                 return false;
             });
+            // Over a small picture's shapes (the world's scene, an icon drawn of parts) text is
+            // neither clear nor readable: it needs a plate of its own between them.
+            for (const Ink& ink : inks)
+                for (const auto& [picture, shapes, group] : pictures) {
+                    if (group != ink.group || !drawnBefore(picture, ink.entity) ||
+                        std::none_of(shapes.begin(), shapes.end(),
+                                     [&](const Rect& r) { return Overlap(r, ink.box, 2); }))
+                        continue;
+                    bool plated = std::any_of(
+                        opaque.begin(), opaque.end(), [&](const std::pair<Entity*, Rect>& p) {
+                            const Image* img = p.first->GetComponent<Image>();
+                            return img->sprite.empty() && drawnBefore(picture, p.first) &&
+                                   drawnBefore(p.first, ink.entity) &&
+                                   p.second.Contains({ink.box.x, ink.box.y}) &&
+                                   p.second.Contains(
+                                       {ink.box.x + ink.box.width, ink.box.y + ink.box.height});
+                        });
+                    EXPECT_TRUE(plated) << PathOf(ink.entity) << " \"" << ink.text
+                                        << "\" is drawn over the picture " << PathOf(picture);
+                }
             for (size_t i = 0; i < inks.size(); ++i)
                 for (size_t j = i + 1; j < inks.size(); ++j) {
                     const Ink &a = inks[i], &b = inks[j];
@@ -169,6 +216,13 @@ TEST_F(ScreenTextTest, TutorialHubAndRunScreensAreReadableAtEverySize) {
     engine->LoadSceneNow("Menu");
     engine->RunUntil([] { return false; }, 1.5);
     Check("the hub");
+    // A world already cleared says so on its picture instead of the rooms reached.
+    auto* battle = engine->FindObjectOfType<GUI_Menu__Battle>();
+    ASSERT_TRUE(battle && GameDataManager::instance);
+    GameDataManager::instance->playerData.clearedWorldCount = 1;
+    battle->DoSetWorld(0);
+    ASSERT_EQ(battle->worldProgress->text, "CLEARED");
+    Check("the hub on a cleared world");
 
     engine->LoadSceneNow("Game");
     engine->RunUntil([] { return false; }, 1.5);

@@ -27,6 +27,11 @@ public:
     static constexpr int kAtlasSize = 1024;
     static constexpr float kBakePixels = 48;  // glyph height the distances are measured at
     static constexpr int kPadding = 6;        // distance range around each glyph, in pixels
+    // How much the atlas's distance (0 to 1, 0.5 on the outline) changes over one screen pixel
+    // of text drawn `pixelHeight` high.
+    static constexpr float DistancePerPixel(float pixelHeight) {
+        return (128.0f / kPadding) / 255.0f * kBakePixels / pixelHeight;
+    }
 
     // Loads both faces; false with a line in `error` when no font can be read.
     bool Load(std::string& error);

@@ -19,6 +19,7 @@
 #include "platform/render/Primitives.h"
 #include "platform/render/RenderMath.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/UiBatch.h"
 #include "platform/render/UiPictures.h"
 #include "platform/render/WorldLabels.h"
 #include "platform/sdk/AdsSdk.h"
@@ -156,12 +157,15 @@ void main() {
 }
 )";
 
-// Shapes: 0 rounded rectangle (z: corner radius), 1 text glyph (z: outline width in distance
-// units), 2 ring (z: thickness), 3 diamond, 4 edge vignette (z: its depth over the half size),
-// 5 triangle pointing up, 6 a picture's texture in a rounded rectangle (z: corner radius).
-// Everything is antialiased over one pixel. The clip rectangle (window pixels: left, bottom, right,
-// top) is a scroll list's edges.
-const char* kUiFs = R"(#version 330 core
+// Shapes: 0 rounded rectangle (z: corner radius), 1 text glyph (x: how far its edge is
+// smoothed, z: outline width, both in distance units), 2 ring (z: thickness), 3 diamond, 4 edge
+// vignette (z: its depth over the half size), 5 triangle pointing up, 6 a picture's texture in a
+// rounded rectangle (z: corner radius). Everything is antialiased over one pixel. The clip
+// rectangle (window pixels: left, bottom, right, top) is a scroll list's edges.
+//
+// What every UI shader reads, and the two shapes that cover nearly all of the UI's pixels: a
+// glyph's ink with its outline, and a rounded rectangle's edge distance.
+const char* kUiFsCommon = R"(#version 330 core
 in vec2 vLocal;
 in vec4 vShape;
 in vec2 vUv;
@@ -169,6 +173,27 @@ in vec4 vColor;
 flat in vec4 vClip;
 uniform sampler2D uAtlas;
 out vec4 oColor;
+vec4 Glyph() {
+    float d = texture(uAtlas, vUv).r;
+    float w = vShape.x;
+    float ink = smoothstep(0.5 - w, 0.5 + w, d);
+    float edge = 0.5 - vShape.z;
+    float line = smoothstep(edge - w, edge + w, d) * 0.65;
+    float a = ink + line * (1.0 - ink);
+    vec3 rgb = a > 0.0 ? vColor.rgb * ink / a : vec3(0.0);
+    return vec4(rgb, a * vColor.a);
+}
+float RoundedDistance() {
+    vec2 halfSize = vShape.xy;
+    float r = min(vShape.z, min(halfSize.x, halfSize.y));
+    vec2 q = abs(vLocal) - halfSize + vec2(r);
+    return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+}
+)";
+
+// Any shape, with the clip test: the rare ones (rings, diamonds, triangles, the vignette,
+// pictures) and whatever is turned inside a scroll list.
+const char* kUiAnyFs = R"(
 void main() {
     if (gl_FragCoord.x < vClip.x || gl_FragCoord.y < vClip.y || gl_FragCoord.x > vClip.z ||
         gl_FragCoord.y > vClip.w)
@@ -176,14 +201,7 @@ void main() {
     int mode = int(vShape.w + 0.5);
     vec2 halfSize = vShape.xy;
     if (mode == 1) {
-        float d = texture(uAtlas, vUv).r;
-        float w = max(fwidth(d) * 0.7, 0.004);
-        float ink = smoothstep(0.5 - w, 0.5 + w, d);
-        float edge = 0.5 - vShape.z;
-        float line = smoothstep(edge - w, edge + w, d) * 0.65;
-        float a = ink + line * (1.0 - ink);
-        vec3 rgb = a > 0.0 ? vColor.rgb * ink / a : vec3(0.0);
-        oColor = vec4(rgb, a * vColor.a);
+        oColor = Glyph();
         return;
     }
     float dist;
@@ -209,12 +227,25 @@ void main() {
         vec2 q = abs(vLocal) / halfSize;
         dist = (q.x + q.y - 1.0) * min(halfSize.x, halfSize.y) * 0.7071;
     } else {
-        float r = min(vShape.z, min(halfSize.x, halfSize.y));
-        vec2 q = abs(vLocal) - halfSize + vec2(r);
-        dist = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+        dist = RoundedDistance();
     }
     vec4 c = mode == 6 ? texture(uAtlas, vUv) * vColor : vColor;
     oColor = vec4(c.rgb, c.a * clamp(0.5 - dist, 0.0, 1.0));
+}
+)";
+
+// Plain panels and glyphs get shaders of their own, without the others' branches (a software
+// rasteriser runs every branch for every pixel). Neither needs the clip test: their quads are
+// cut to a scroll list's edges before they are drawn.
+const char* kUiPanelFs = R"(
+void main() {
+    oColor = vec4(vColor.rgb, vColor.a * clamp(0.5 - RoundedDistance(), 0.0, 1.0));
+}
+)";
+
+const char* kUiGlyphFs = R"(
+void main() {
+    oColor = Glyph();
 }
 )";
 
@@ -390,9 +421,13 @@ struct RenderSystem::Impl {
     Window* window = nullptr;
     FontAtlas font;
     HeldPlaces heldLabels;  // where the damage numbers were stacked last frame
-    GLuint meshProgram = 0, blobProgram = 0, particleProgram = 0, uiProgram = 0;
+    GLuint meshProgram = 0, blobProgram = 0, particleProgram = 0;
     GLint meshViewProj = -1, meshLight = -1, meshEye = -1, blobViewProj = -1, blobHeight = -1;
-    GLint particleViewProj = -1, particleRight = -1, particleUp = -1, uiProj = -1, uiAtlas = -1;
+    GLint particleViewProj = -1, particleRight = -1, particleUp = -1;
+    // The UI's shaders, by the quads they draw: every kind of shape, plain panels, glyphs.
+    enum UiShader { kAnyShape, kPanel, kGlyph, kUiShaders };
+    GLuint uiPrograms[kUiShaders] = {};
+    GLint uiProj[kUiShaders] = {-1, -1, -1};
     GLuint cornerVbo = 0, blobVao = 0, blobVbo = 0, particleVao = 0, particleVbo = 0, uiVao = 0,
            uiVbo = 0, atlasTex = 0;
     std::map<int, GpuMesh> meshes;
@@ -404,12 +439,12 @@ struct RenderSystem::Impl {
     std::vector<BlobInstance> blobs;
     std::vector<ParticleInstance> particles;
     std::vector<UiVertex> ui;
-    // Runs of `ui` drawn with one texture: the font's, or a picture's.
-    struct UiRun {
-        size_t first;
-        GLuint texture;
-    };
-    std::vector<UiRun> uiRuns;
+    // Per quad of `ui` (six vertices): its shader in the low bits, the texture it reads above.
+    std::vector<uint32_t> uiKinds;
+    std::vector<UiQuadBounds> uiBounds;
+    std::vector<UiBatch> uiBatches;
+    std::vector<UiVertex> uiDrawn;  // `ui` in the batches' order
+    GLuint uiTexture = 0;           // what the quads pushed now read: the font's or a picture
     UiPictureTextures pictures;
     std::vector<GlyphQuad> glyphs;
 
@@ -431,7 +466,8 @@ struct RenderSystem::Impl {
     // ---- building the UI's vertices ----
     // `turn`: radians anticlockwise about the rectangle's centre.
     void Shape(const Rect& px, Color c, int mode, float param, float turn = 0);
-    void PushUi(std::initializer_list<UiVertex> vs);  // with the current clip
+    // Corners anticlockwise from the bottom left, cut to the current clip.
+    void PushQuad(UiVertex bl, UiVertex br, UiVertex tr, UiVertex tl);
     float uiClip[4] = {-1e9f, -1e9f, 1e9f, 1e9f};
     void Label(const std::string& text, bool bold, ::Text::Align align, const Rect& px,
                float pixelHeight, Color color);
@@ -442,7 +478,6 @@ struct RenderSystem::Impl {
     void Icon(const std::string& spriteId, const Rect& px, Color imageColor);
     // False when the widget's picture cannot be drawn (it is then drawn as without one).
     bool Picture(Image& img, const Rect& px, Color imageColor, float radius);
-    void UiTexture(GLuint texture);
     void VideoOverlay(float w, float h);
 };
 
@@ -458,7 +493,9 @@ RenderSystem::Impl::~Impl() {
     GLuint vaos[] = {blobVao, particleVao, uiVao};
     glDeleteVertexArrays(3, vaos);
     glDeleteTextures(1, &atlasTex);
-    for (GLuint p : {meshProgram, blobProgram, particleProgram, uiProgram})
+    for (GLuint p : {meshProgram, blobProgram, particleProgram})
+        if (p) glDeleteProgram(p);
+    for (GLuint p : uiPrograms)
         if (p) glDeleteProgram(p);
 }
 
@@ -467,8 +504,18 @@ bool RenderSystem::Impl::Init(std::string& error) {
     meshProgram = Program(kMeshVs, kMeshFs, error);
     blobProgram = meshProgram ? Program(kBlobVs, kBlobFs, error) : 0;
     particleProgram = blobProgram ? Program(kParticleVs, kParticleFs, error) : 0;
-    uiProgram = particleProgram ? Program(kUiVs, kUiFs, error) : 0;
-    if (!uiProgram) return false;
+    const char* uiShaders[kUiShaders] = {kUiAnyFs, kUiPanelFs, kUiGlyphFs};
+    for (int i = 0; i < kUiShaders; ++i) {
+        const std::string fs = std::string(kUiFsCommon) + uiShaders[i];
+        uiPrograms[i] = particleProgram ? Program(kUiVs, fs.c_str(), error) : 0;
+        if (!uiPrograms[i]) return false;
+        uiProj[i] = glGetUniformLocation(uiPrograms[i], "uProj");
+        if (GLint atlas = glGetUniformLocation(uiPrograms[i], "uAtlas"); atlas >= 0) {
+            glUseProgram(uiPrograms[i]);
+            glUniform1i(atlas, 0);
+        }
+    }
+    glUseProgram(0);
     meshViewProj = glGetUniformLocation(meshProgram, "uViewProj");
     meshLight = glGetUniformLocation(meshProgram, "uLightDir");
     meshEye = glGetUniformLocation(meshProgram, "uEye");
@@ -477,11 +524,16 @@ bool RenderSystem::Impl::Init(std::string& error) {
     particleViewProj = glGetUniformLocation(particleProgram, "uViewProj");
     particleRight = glGetUniformLocation(particleProgram, "uRight");
     particleUp = glGetUniformLocation(particleProgram, "uUp");
-    uiProj = glGetUniformLocation(uiProgram, "uProj");
-    uiAtlas = glGetUniformLocation(uiProgram, "uAtlas");
 
-    // One quad's corners, shared by shadows and particles (a triangle strip).
-    const float corners[] = {-1, -1, 1, -1, -1, 1, 1, 1};
+    // A quad's corners as a triangle strip, for particles, then an octagon around the unit
+    // circle as a fan, for shadows: shadows are large, and their corners would be blended
+    // for nothing.
+    const float o = 1 / std::cos(kPi / 8);
+    float corners[8 + 16] = {-1, -1, 1, -1, -1, 1, 1, 1};
+    for (int i = 0; i < 8; ++i) {
+        corners[8 + 2 * i] = o * std::cos(kPi / 8 + i * kPi / 4);
+        corners[8 + 2 * i + 1] = o * std::sin(kPi / 8 + i * kPi / 4);
+    }
     glGenBuffers(1, &cornerVbo);
     glBindBuffer(GL_ARRAY_BUFFER, cornerVbo);
     glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
@@ -688,9 +740,9 @@ void RenderSystem::Impl::DrawBlobs() {
     gl.ArrayBuffer(blobVbo);
     gl.Upload(GLsizeiptr(blobs.size() * sizeof(BlobInstance)), blobs.data());
     gl.Switch(GL_CULL_FACE, false);
-    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, GLsizei(blobs.size()));
+    glDrawArraysInstanced(GL_TRIANGLE_FAN, 4, 8, GLsizei(blobs.size()));
     ++stats.drawCalls;
-    stats.vertices += 4 * (long long)blobs.size();
+    stats.vertices += 8 * (long long)blobs.size();
 }
 
 void RenderSystem::Impl::DrawParticles(const Quaternion& cameraRotation) {
@@ -768,11 +820,60 @@ void RenderSystem::Impl::DrawWorld(int width, int height) {
 
 // ---- UI -------------------------------------------------------------------------------------
 
-void RenderSystem::Impl::PushUi(std::initializer_list<UiVertex> vs) {
-    for (UiVertex v : vs) {
-        std::copy(uiClip, uiClip + 4, v.clip);
-        ui.push_back(v);
+void RenderSystem::Impl::PushQuad(UiVertex bl, UiVertex br, UiVertex tr, UiVertex tl) {
+    const int mode = int(bl.mode + 0.5f);
+    const bool open =
+        uiClip[0] < -1e8f && uiClip[1] < -1e8f && uiClip[2] > 1e8f && uiClip[3] > 1e8f;
+    const bool upright = bl.y == br.y && tl.y == tr.y && bl.x == tl.x && br.x == tr.x;
+    bool clipInShader = false;
+    if (!open && upright) {
+        // Cut on the CPU: what a quad carries changes linearly along each edge.
+        auto cut = [](float from, float to, float lo, float hi, float& t0, float& t1) {
+            float a = std::clamp(from, lo, hi), b = std::clamp(to, lo, hi);
+            if (a == b) return false;
+            t0 = (a - from) / (to - from);
+            t1 = (b - from) / (to - from);
+            return true;
+        };
+        float sx0, sx1, sy0, sy1;
+        if (!cut(bl.x, br.x, uiClip[0], uiClip[2], sx0, sx1) ||
+            !cut(bl.y, tl.y, uiClip[1], uiClip[3], sy0, sy1))
+            return;
+        auto along = [](float a, float b, float t) { return a + (b - a) * t; };
+        const float x0 = along(bl.x, br.x, sx0), x1 = along(bl.x, br.x, sx1);
+        const float lx0 = along(bl.lx, br.lx, sx0), lx1 = along(bl.lx, br.lx, sx1);
+        const float u0 = along(bl.u, br.u, sx0), u1 = along(bl.u, br.u, sx1);
+        const float y0 = along(bl.y, tl.y, sy0), y1 = along(bl.y, tl.y, sy1);
+        const float ly0 = along(bl.ly, tl.ly, sy0), ly1 = along(bl.ly, tl.ly, sy1);
+        const float v0 = along(bl.v, tl.v, sy0), v1 = along(bl.v, tl.v, sy1);
+        auto at = [&](UiVertex c, bool right, bool top) {
+            c.x = right ? x1 : x0;
+            c.lx = right ? lx1 : lx0;
+            c.u = right ? u1 : u0;
+            c.y = top ? y1 : y0;
+            c.ly = top ? ly1 : ly0;
+            c.v = top ? v1 : v0;
+            return c;
+        };
+        bl = at(bl, false, false);
+        br = at(br, true, false);
+        tr = at(tr, true, true);
+        tl = at(tl, false, true);
+    } else if (!open) {
+        clipInShader = true;
+        for (UiVertex* c : {&bl, &br, &tr, &tl})
+            std::copy(uiClip, uiClip + 4, c->clip);
     }
+    uint32_t shader = clipInShader ? kAnyShape
+                      : mode == 0  ? kPanel
+                      : mode == 1  ? kGlyph
+                                   : kAnyShape;
+    GLuint texture = mode == 1 || mode == 6 ? uiTexture : 0;
+    uiKinds.push_back(shader | (texture << 2));
+    uiBounds.push_back({std::min({bl.x, br.x, tr.x, tl.x}), std::min({bl.y, br.y, tr.y, tl.y}),
+                        std::max({bl.x, br.x, tr.x, tl.x}), std::max({bl.y, br.y, tr.y, tl.y})});
+    for (const UiVertex& v : {bl, br, tr, bl, tr, tl})
+        ui.push_back(v);
 }
 
 void RenderSystem::Impl::Shape(const Rect& px, Color c, int mode, float param, float turn) {
@@ -799,7 +900,7 @@ void RenderSystem::Impl::Shape(const Rect& px, Color c, int mode, float param, f
                         c.a};
     };
     UiVertex a = v(-1, -1), b = v(1, -1), d = v(1, 1), e = v(-1, 1);
-    PushUi({a, b, d, a, d, e});
+    PushQuad(a, b, d, e);
 }
 
 void RenderSystem::Impl::Label(const std::string& text, bool bold, ::Text::Align alignment,
@@ -813,13 +914,18 @@ void RenderSystem::Impl::Label(const std::string& text, bool bold, ::Text::Align
     font.Layout(text, face, pixelHeight, px, align, glyphs);
     // A thin dark outline keeps text readable over the world; about 1.5 px at 24 points.
     float outline = 0.17f;
+    // The edge is smoothed over about a pixel, worked out here from the text's size: the
+    // shader's derivatives of the distance jump where a glyph's quad ends, and thin strokes
+    // near that edge (an n's right stem) came out faint or missing in small text.
+    const float smooth = std::max(0.7f * FontAtlas::DistancePerPixel(pixelHeight), 0.004f);
     for (const GlyphQuad& q : glyphs) {
         auto v = [&](float x, float y, float u, float w) {
-            return UiVertex{x, y, 0, 0, 0, 0, outline, 1, u, w, color.r, color.g, color.b, color.a};
+            return UiVertex{x, y, 0, 0,       smooth,  0,       outline,
+                            1, u, w, color.r, color.g, color.b, color.a};
         };
         UiVertex a = v(q.x0, q.y0, q.u0, q.v0), b = v(q.x1, q.y0, q.u1, q.v0),
                  c = v(q.x1, q.y1, q.u1, q.v1), d = v(q.x0, q.y1, q.u0, q.v1);
-        PushUi({a, b, c, a, c, d});
+        PushQuad(a, b, c, d);
     }
     ++stats.widgets;
 }
@@ -876,16 +982,8 @@ void RenderSystem::Impl::Icon(const std::string& spriteId, const Rect& px, Color
     }
 }
 
-void RenderSystem::Impl::UiTexture(GLuint texture) {
-    if (!uiRuns.empty() && uiRuns.back().texture == texture) return;
-    if (!uiRuns.empty() && uiRuns.back().first == ui.size())
-        uiRuns.back().texture = texture;
-    else
-        uiRuns.push_back({ui.size(), texture});
-}
-
-// Its own run of the UI's vertices, in its place among the widgets, so what is drawn over the
-// row (a dialog) still covers it.
+// Its own texture, in its place among the widgets, so what is drawn over the row (a dialog)
+// still covers it.
 bool RenderSystem::Impl::Picture(Image& img, const Rect& px, Color c, float radius) {
     GLuint tex = pictures.Texture(img);
     gl.texture = GlState::kUnknown;  // an upload binds it
@@ -902,9 +1000,9 @@ bool RenderSystem::Impl::Picture(Image& img, const Rect& px, Color c, float radi
             sx < 0 ? du : 1 - du, sy > 0 ? dv : 1 - dv, c.r,     c.g,     c.b, c.a};
     };
     UiVertex a = v(-1, -1), b = v(1, -1), d = v(1, 1), e = v(-1, 1);
-    UiTexture(tex);
-    PushUi({a, b, d, a, d, e});
-    UiTexture(atlasTex);
+    uiTexture = tex;
+    PushQuad(a, b, d, e);
+    uiTexture = atlasTex;
     return true;
 }
 
@@ -966,7 +1064,9 @@ void RenderSystem::Impl::Widget(Entity& e, const Rect& px, float scale, float te
 
 void RenderSystem::Impl::BuildUi(Engine& engine, const UiPointer& pointer, int width, int height) {
     ui.clear();
-    uiRuns.assign(1, {0, atlasTex});
+    uiKinds.clear();
+    uiBounds.clear();
+    uiTexture = atlasTex;
     pictures.Sweep();
     float w = float(width), h = float(height);
 
@@ -1057,21 +1157,31 @@ void RenderSystem::Impl::DrawUi(int width, int height) {
     gl.Switch(GL_CULL_FACE, false);
     gl.Switch(GL_BLEND, true);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    gl.Program(uiProgram);
-    Mat4 ortho = Mat4::Ortho(0, float(width), 0, float(height));
-    glUniformMatrix4fv(uiProj, 1, GL_FALSE, ortho.m.data());
     glActiveTexture(GL_TEXTURE0);
-    stats.stateChanges += 3;
-    glUniform1i(uiAtlas, 0);
-    stats.stateChanges += 1;
+    stats.stateChanges += 2;
+    GroupUiQuads(uiKinds, uiBounds, uiBatches);
+    uiDrawn.clear();
+    for (const UiBatch& batch : uiBatches)
+        for (uint32_t q : batch.quads)
+            uiDrawn.insert(uiDrawn.end(), ui.begin() + q * 6, ui.begin() + q * 6 + 6);
     gl.VertexArray(uiVao);
     gl.ArrayBuffer(uiVbo);
-    gl.Upload(GLsizeiptr(ui.size() * sizeof(UiVertex)), ui.data());
-    for (size_t i = 0; i < uiRuns.size(); ++i) {
-        size_t end = i + 1 < uiRuns.size() ? uiRuns[i + 1].first : ui.size();
-        if (end <= uiRuns[i].first) continue;
-        gl.Texture(uiRuns[i].texture);
-        glDrawArrays(GL_TRIANGLES, GLint(uiRuns[i].first), GLsizei(end - uiRuns[i].first));
+    gl.Upload(GLsizeiptr(uiDrawn.size() * sizeof(UiVertex)), uiDrawn.data());
+    const Mat4 ortho = Mat4::Ortho(0, float(width), 0, float(height));
+    bool projected[kUiShaders] = {};
+    GLint first = 0;
+    for (const UiBatch& batch : uiBatches) {
+        const uint32_t shader = batch.kind & 3;
+        gl.Program(uiPrograms[shader]);
+        if (!projected[shader]) {
+            glUniformMatrix4fv(uiProj[shader], 1, GL_FALSE, ortho.m.data());
+            projected[shader] = true;
+            stats.stateChanges += 1;
+        }
+        if (GLuint texture = batch.kind >> 2) gl.Texture(texture);
+        const GLsizei count = GLsizei(batch.quads.size() * 6);
+        glDrawArrays(GL_TRIANGLES, first, count);
+        first += count;
         ++stats.drawCalls;
     }
     stats.vertices += (long long)ui.size();

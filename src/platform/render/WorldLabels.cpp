@@ -47,12 +47,16 @@ struct Group {
 // first, then beside, and below only when nothing else fits. `r` itself when none is clear.
 Rect ClearOf(const Rect& r, const std::vector<Rect>& taken, const Camera::ScreenBox& area,
              float gap) {
+    // Places are built to sit exactly on an edge or exactly a gap apart; float rounding must
+    // not make them all look taken (a number on the play area's edge then found no place and
+    // stayed on the others).
+    constexpr float kSlack = 0.01f;  // pixels
     auto clear = [&](const Rect& c) {
-        if (c.x < area.left || c.x + c.width > area.right || c.y < area.bottom ||
-            c.y + c.height > area.top)
+        if (c.x < area.left - kSlack || c.x + c.width > area.right + kSlack ||
+            c.y < area.bottom - kSlack || c.y + c.height > area.top + kSlack)
             return false;
         return std::none_of(taken.begin(), taken.end(),
-                            [&](const Rect& t) { return Overlap(c, t, gap); });
+                            [&](const Rect& t) { return Overlap(c, t, gap - kSlack); });
     };
     if (clear(r)) return r;
     Rect best = r;

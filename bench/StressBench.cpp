@@ -73,6 +73,13 @@ void BM_StressFrame(benchmark::State& state) {
     }
     state.counters["p50_ms"] = stress::Percentile(frames, 0.50) * 1e3;
     state.counters["p99_ms"] = stress::Percentile(frames, 0.99) * 1e3;
+    // Box2D's step alone, over the frames that ran one: when its own p99 stands as far above
+    // its p50 as the frame's does, the slow frames are the same work done slower.
+    std::vector<double> steps;
+    for (double b : box2d)
+        if (b > 0) steps.push_back(b);
+    state.counters["box2d_p50_ms"] = stress::Percentile(steps, 0.50) * 1e3;
+    state.counters["box2d_p99_ms"] = stress::Percentile(steps, 0.99) * 1e3;
     state.counters["box2d_share"] = sb / sf;
     state.counters["agents_share"] = sa / sf;
     state.counters["engine_share"] = (sf - sb - sa) / sf;

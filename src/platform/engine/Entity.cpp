@@ -74,24 +74,23 @@ bool Transform::IsChildOf(const Transform& other) const {
     return false;
 }
 
-Vector3 Transform::position() const {
-    return parent_ ? parent_->transform().TransformPoint(localPosition) : localPosition;
+Vector3 Transform::ChildPosition() const {
+    return parent_->transform().TransformPoint(localPosition);
 }
 
-void Transform::SetPosition(Vector3 world) {
-    localPosition = parent_ ? parent_->transform().InverseTransformPoint(world) : world;
+void Transform::SetChildPosition(Vector3 world) {
+    localPosition = parent_->transform().InverseTransformPoint(world);
 }
 
-Quaternion Transform::rotation() const {
-    return parent_ ? (parent_->transform().rotation() * localRotation).normalized() : localRotation;
+Quaternion Transform::ChildRotation() const {
+    return (parent_->transform().rotation() * localRotation).normalized();
 }
 
-void Transform::SetRotation(Quaternion world) {
-    localRotation =
-        parent_ ? (parent_->transform().rotation().Inverse() * world).normalized() : world;
+void Transform::SetChildRotation(Quaternion world) {
+    localRotation = (parent_->transform().rotation().Inverse() * world).normalized();
 }
 
-Vector3 Transform::lossyScale() const {
+Vector3 Transform::ChildScale() const {
     Vector3 s = localScale;
     for (const Transform* p = parent(); p; p = p->parent())
         s = Vector3::Scale(s, p->localScale);

@@ -38,15 +38,27 @@ public:
     Transform* Find(std::string_view path) const;
     bool IsChildOf(const Transform& other) const;
 
-    Vector3 position() const;
-    void SetPosition(Vector3 world);
-    Quaternion rotation() const;
-    void SetRotation(Quaternion world);
+    // A root's pose is its local one, answered inline: physics and movement read and write
+    // thousands of them per step.
+    Vector3 position() const { return parent_ ? ChildPosition() : localPosition; }
+    void SetPosition(Vector3 world) {
+        if (parent_)
+            SetChildPosition(world);
+        else
+            localPosition = world;
+    }
+    Quaternion rotation() const { return parent_ ? ChildRotation() : localRotation; }
+    void SetRotation(Quaternion world) {
+        if (parent_)
+            SetChildRotation(world);
+        else
+            localRotation = world;
+    }
     Vector3 eulerAngles() const { return rotation().eulerAngles(); }
     void SetEulerAngles(Vector3 deg) { SetRotation(Quaternion::Euler(deg)); }
     Vector3 localEulerAngles() const { return localRotation.eulerAngles(); }
     void SetLocalEulerAngles(Vector3 deg) { localRotation = Quaternion::Euler(deg); }
-    Vector3 lossyScale() const;
+    Vector3 lossyScale() const { return parent_ ? ChildScale() : localScale; }
 
     Vector3 forward() const { return rotation() * Vector3::forward(); }
     Vector3 right() const { return rotation() * Vector3::right(); }
@@ -64,6 +76,11 @@ public:
 private:
     friend class Entity;
     friend class Engine;
+    Vector3 ChildPosition() const;
+    void SetChildPosition(Vector3 world);
+    Quaternion ChildRotation() const;
+    void SetChildRotation(Quaternion world);
+    Vector3 ChildScale() const;
     Entity& entity_;
     Entity* parent_ = nullptr;
     std::vector<Entity*> children_;

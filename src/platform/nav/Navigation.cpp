@@ -50,8 +50,13 @@ struct Body {
 // all of them.
 class Neighbours {
 public:
-    Neighbours(const std::vector<Vector3>& at, float cell) {
+    // Bins `at` afresh; the storage is kept from one frame to the next.
+    void Build(const std::vector<Vector3>& at, float cell) {
         const size_t n = at.size();
+        x0_ = z0_ = 0;
+        nx_ = nz_ = 1;
+        start_.assign(2, 0);
+        members_.clear();
         if (n == 0) return;
         float x0 = std::numeric_limits<float>::max(), z0 = x0;
         float x1 = std::numeric_limits<float>::lowest(), z1 = x1;
@@ -73,17 +78,17 @@ public:
         nx_ = static_cast<int>(std::floor((x1 - x0) / cell_)) + 1;
         nz_ = static_cast<int>(std::floor((z1 - z0) / cell_)) + 1;
         start_.assign(static_cast<size_t>(nx_ * nz_) + 1, 0);
-        std::vector<uint32_t> cellOf(n);
+        cellOf_.resize(n);
         for (size_t i = 0; i < n; ++i) {
-            cellOf[i] = static_cast<uint32_t>(CellX(at[i].x) + nx_ * CellZ(at[i].z));
-            ++start_[cellOf[i] + 1];
+            cellOf_[i] = static_cast<uint32_t>(CellX(at[i].x) + nx_ * CellZ(at[i].z));
+            ++start_[cellOf_[i] + 1];
         }
         for (size_t c = 1; c < start_.size(); ++c)
             start_[c] += start_[c - 1];
         members_.resize(n);
-        std::vector<uint32_t> fill(start_.begin(), start_.end() - 1);
+        fill_.assign(start_.begin(), start_.end() - 1);
         for (size_t i = 0; i < n; ++i)
-            members_[fill[cellOf[i]]++] = static_cast<uint32_t>(i);
+            members_[fill_[cellOf_[i]]++] = static_cast<uint32_t>(i);
     }
     // Calls fn(j) for every other agent in the cells the box [x0, x1] x [z0, z1] touches (and
     // perhaps a few more), in no particular order.
@@ -108,7 +113,7 @@ private:
 
     float cell_ = 1, x0_ = 0, z0_ = 0;
     int nx_ = 1, nz_ = 1;
-    std::vector<uint32_t> start_, members_;
+    std::vector<uint32_t> start_{0, 0}, members_, cellOf_, fill_;
 };
 
 // A neighbour's share of a crowd pass. The passes add the shares up by the neighbours' x (then
@@ -173,17 +178,30 @@ Vector3 Sidestep(const std::vector<Body>& bodies, const std::vector<Vector3>& at
     return (dir + side * steer).normalized();
 }
 
+// What a movement step works in, kept from frame to frame so that a step allocates nothing
+// once the crowd has been seen at its largest.
+struct Scratch {
+    std::vector<Body> bodies;
+    std::vector<Vector3> at, push;
+    std::vector<Share> shares;
+    Neighbours near;
+};
+
 // Pushes overlapping agents apart. An agent that may not move stands firm and the other one
 // gives way; the mesh keeps the pushed ones inside when they move along it afterwards.
-void Separate(std::vector<Body>& bodies, float maxRadius) {
+void Separate(Scratch& scratch, float maxRadius) {
+    std::vector<Body>& bodies = scratch.bodies;
     if (bodies.size() < 2) return;
-    std::vector<Vector3> at(bodies.size());
-    std::vector<Vector3> push(bodies.size());
-    std::vector<Share> shares;
+    std::vector<Vector3>& at = scratch.at;
+    std::vector<Vector3>& push = scratch.push;
+    std::vector<Share>& shares = scratch.shares;
+    Neighbours& near = scratch.near;
+    at.resize(bodies.size());
+    push.resize(bodies.size());
     for (int pass = 0; pass < kSeparationPasses; ++pass) {
         for (size_t i = 0; i < bodies.size(); ++i)
             at[i] = *bodies[i].pos;
-        Neighbours near(at, maxRadius);
+        near.Build(at, maxRadius);
         std::fill(push.begin(), push.end(), Vector3{});
         bool any = false;
         for (size_t i = 0; i < bodies.size(); ++i) {
@@ -235,6 +253,9 @@ struct NavigationSystem::Impl {
     dtPolyRef polyBase = 0;
     std::vector<int> island;  // by polygon index
     std::vector<std::vector<int>> islandPolys;
+    std::vector<PathAgent*> live;
+    std::vector<Ref<PathAgent>> arrivals;
+    Scratch scratch;
 
     Impl() : query(dtAllocNavMeshQuery()) {}
     ~Impl() {
@@ -536,8 +557,8 @@ void NavigationSystem::Step(float dt) {
     dtNavMeshQuery* q = impl_->query;
     const dtQueryFilter* f = &impl_->filter;
 
-    std::vector<PathAgent*> live;
-    live.reserve(agents_.size());
+    std::vector<PathAgent*>& live = impl_->live;
+    live.clear();
     for (auto& ref : agents_)
         if (PathAgent* a = ref.get(); a && a->isActiveAndEnabled()) live.push_back(a);
     if (live.empty()) return;
@@ -594,10 +615,12 @@ void NavigationSystem::Step(float dt) {
     }
 
     // Steer toward the next corner of the path, sidestepping agents in the way.
-    std::vector<Body> bodies;
-    std::vector<Vector3> at;
-    bodies.reserve(live.size());
-    at.reserve(live.size());
+    Scratch& scratch = impl_->scratch;
+    std::vector<Body>& bodies = scratch.bodies;
+    bodies.clear();
+    // The steering reads where everyone stood while the bodies' own places move as it goes.
+    std::vector<Vector3>& at = scratch.at;
+    at.clear();
     float maxRadius = 0;
     for (PathAgent* a : live) {
         PathAgent::State& s = *a->state_;
@@ -607,8 +630,9 @@ void NavigationSystem::Step(float dt) {
         at.push_back(s.candidate);
         maxRadius = std::max(maxRadius, bodies.back().r);
     }
-    Neighbours near(at, maxRadius);
-    std::vector<Share> shares;
+    Neighbours& near = scratch.near;
+    near.Build(at, maxRadius);
+    std::vector<Share>& shares = scratch.shares;
     for (size_t bi = 0, li = 0; li < live.size(); ++li) {
         PathAgent* a = live[li];
         PathAgent::State& s = *a->state_;
@@ -646,10 +670,11 @@ void NavigationSystem::Step(float dt) {
         s.candidate += step;
     }
 
-    Separate(bodies, maxRadius);
+    Separate(scratch, maxRadius);
 
     // Move along the mesh surface (it never leaves it) and place the entities.
-    std::vector<Ref<PathAgent>> arrivals;
+    std::vector<Ref<PathAgent>>& arrivals = impl_->arrivals;
+    arrivals.clear();
     for (PathAgent* a : live) {
         PathAgent::State& s = *a->state_;
         if (!s.seated) continue;

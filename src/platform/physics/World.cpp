@@ -46,6 +46,17 @@ Rigidbody2D* AsRb2(Component* c) {
     return static_cast<Rigidbody2D*>(c);
 }
 
+// Each fixture carries its collider's layer, so the contact filter reads it from the fixture
+// Box2D hands over instead of from the collider's slot, far away in memory.
+b2Filter LayerFilter(int layer) {
+    b2Filter f;
+    f.categoryBits = static_cast<uint16>(layer & 31);
+    return f;
+}
+int LayerOf(const b2Fixture* f) {
+    return f->GetFilterData().categoryBits;
+}
+
 }  // namespace
 
 // Walls (static or kinematic solids) binned on a coarse grid over their common bounds, so
@@ -151,7 +162,7 @@ bool ShapeDesc::operator==(const ShapeDesc& o) const {
 struct World::Callbacks : b2ContactFilter, b2ContactListener {
     World* w = nullptr;
     bool ShouldCollide(b2Fixture* a, b2Fixture* b) override {
-        return w->LayersCollide(w->slots_[SlotOf(a)].layer, w->slots_[SlotOf(b)].layer);
+        return w->LayersCollide(LayerOf(a), LayerOf(b));
     }
     void BeginContact(b2Contact* contact) override {
         w->touching_[contact] = w->stamp_ + 1;
@@ -512,6 +523,7 @@ void World::CreateFixtures(uint32_t id) {
         def.friction = s.friction;
         def.restitution = s.bounciness;
         def.isSensor = s.sensor;
+        def.filter = LayerFilter(s.layer);
         def.userData.pointer = id;
         s.fixtures.push_back(h.body->CreateFixture(&def));
     }
@@ -579,11 +591,9 @@ void World::Step(float dt, double& solverSeconds) {
     Sync();
     PreStepSlots();
     PreStepHosts(dt);
-    NoteLayers();
     auto t0 = std::chrono::steady_clock::now();
     world_->Step(dt, 6, 2);  // no stacks to settle here: fewer iterations do
     solverSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    StopFastBodiesAtWalls();
     PostStepHosts(dt);
     EvaluateContacts();
     DeliverAll(events_);
@@ -632,7 +642,7 @@ void World::PreStepSlots() {
         if (e.layer != s.layer) {
             s.layer = e.layer;
             for (b2Fixture* f : s.fixtures)
-                f->Refilter();
+                f->SetFilterData(LayerFilter(s.layer));  // filtered again at the next step
         }
         bool trigger = IsTrigger(s);
         if (trigger != s.sensor) {
@@ -671,6 +681,7 @@ void World::RefreshHeights(Host& h) {
 
 void World::PreStepHosts(float dt) {
     const bool plane = mode_ == Mode::Plane;
+    layers_ = {};
     for (auto& hp : hosts_) {
         Host& h = *hp;
         b2Body* body = h.body;
@@ -687,6 +698,8 @@ void World::PreStepHosts(float dt) {
             h.massDirty = true;
             h.velocityPushed = false;
         }
+        // The rest of this pass changes no shape, layer or body type.
+        NoteLayers(h);
 
         if (h.type == b2_staticBody) {
             Pose p = PoseOf(t);
@@ -890,11 +903,38 @@ void World::PreStepHosts(float dt) {
     }
 }
 
+namespace {
+
+// Sweep of a body from its pose before the step to its pose now.
+b2Sweep SweepOf(b2Body* body, const Pose& prev) {
+    b2Sweep s;
+    s.localCenter = body->GetLocalCenter();
+    s.c0 = b2Mul(b2Transform({prev.x, prev.y}, b2Rot(prev.angle)), s.localCenter);
+    s.c = body->GetWorldCenter();
+    s.a0 = prev.angle;
+    s.a = body->GetAngle();
+    s.alpha0 = 0;
+    return s;
+}
+
+}  // namespace
+
+// What the sweeps of one step share: the static grid is checked once, kinematic walls are
+// binned only when a fast body's layers can touch them.
+struct World::WallStop {
+    bool staticListed = false, kinematicListed = false;
+    WallGrid kinematicWalls;
+};
+
 void World::PostStepHosts(float dt) {
     const bool plane = mode_ == Mode::Plane;
+    // A body's stop reads only its own pose, the walls' and the poses before the step, none
+    // of which the write-back below changes: each body stops and writes back in one visit.
+    WallStop stop;
     for (auto& hp : hosts_) {
         Host& h = *hp;
         b2Body* body = h.body;
+        if (h.type == b2_dynamicBody) StopAtWalls(h, stop);
         Transform& t = h.entity->transform();
         b2Vec2 p = body->GetPosition();
         float angle = body->GetAngle();
@@ -965,101 +1005,78 @@ void World::PostStepHosts(float dt) {
     }
 }
 
-namespace {
-
-// Sweep of a body from its pose before the step to its pose now.
-b2Sweep SweepOf(b2Body* body, const Pose& prev) {
-    b2Sweep s;
-    s.localCenter = body->GetLocalCenter();
-    s.c0 = b2Mul(b2Transform({prev.x, prev.y}, b2Rot(prev.angle)), s.localCenter);
-    s.c = body->GetWorldCenter();
-    s.a0 = prev.angle;
-    s.a = body->GetAngle();
-    s.alpha0 = 0;
-    return s;
-}
-
-}  // namespace
-
 // A dynamic body that moved further than its own size this step may have passed through a
 // wall. Its solid shapes are swept against solid static and kinematic shapes; when one was
 // met on the way, the body goes back to where it touched, keeping its velocity, so that the
 // next step meets the wall as an ordinary contact.
-
-void World::StopFastBodiesAtWalls() {
-    WallGrid kinematicWalls;
-    bool staticListed = false, kinematicListed = false;
-    for (auto& hp : hosts_) {
-        Host& h = *hp;
-        if (h.type != b2_dynamicBody) continue;
-        b2Body* body = h.body;
-        b2Vec2 p = body->GetPosition();
-        float dx = p.x - h.prev.x, dy = p.y - h.prev.y;
-        // Within its own size a step ends at worst at a wall's face, and the solver pushes
-        // it back out on the side it came from.
-        if (dx * dx + dy * dy <= h.minExtent * h.minExtent) continue;
-        auto list = [&](WallGrid& grid, int type) {
-            for (auto& other : hosts_) {
-                if (other->type != type) continue;
-                for (b2Fixture* g = other->body->GetFixtureList(); g; g = g->GetNext())
-                    if (!g->IsSensor()) grid.Add(g, g->GetAABB(0));
-            }
-        };
-        if (!staticListed) {
-            staticListed = true;
-            if (!staticWalls_) staticWalls_ = std::make_unique<WallGrid>();
-            if (staticWallsBuilt_ != wallsVersion_) {
-                staticWalls_->Clear();
-                list(*staticWalls_, b2_staticBody);
-                staticWalls_->Finish();
-                staticWallsBuilt_ = wallsVersion_;
-            }
+void World::StopAtWalls(Host& h, WallStop& stop) {
+    b2Body* body = h.body;
+    b2Vec2 p = body->GetPosition();
+    float dx = p.x - h.prev.x, dy = p.y - h.prev.y;
+    // Within its own size a step ends at worst at a wall's face, and the solver pushes
+    // it back out on the side it came from.
+    if (dx * dx + dy * dy <= h.minExtent * h.minExtent) return;
+    auto list = [&](WallGrid& grid, int type) {
+        for (auto& other : hosts_) {
+            if (other->type != type) continue;
+            for (b2Fixture* g = other->body->GetFixtureList(); g; g = g->GetNext())
+                if (!g->IsSensor()) grid.Add(g, g->GetAABB(0));
         }
-        uint32_t solidLayers = 0;
-        for (uint32_t id : h.slots)
-            if (!slots_[id].sensor) solidLayers |= Colliding(slots_[id].layer);
-        if (!kinematicListed && (solidLayers & layers_.kinematicSolids)) {
-            kinematicListed = true;
-            list(kinematicWalls, b2_kinematicBody);
-            kinematicWalls.Finish();
+    };
+    if (!stop.staticListed) {
+        stop.staticListed = true;
+        if (!staticWalls_) staticWalls_ = std::make_unique<WallGrid>();
+        if (staticWallsBuilt_ != wallsVersion_) {
+            staticWalls_->Clear();
+            list(*staticWalls_, b2_staticBody);
+            staticWalls_->Finish();
+            staticWallsBuilt_ = wallsVersion_;
         }
-        b2Sweep sweep = SweepOf(body, h.prev);
-        b2Transform prevXf({h.prev.x, h.prev.y}, b2Rot(h.prev.angle));
-        float first = 1;
-        for (uint32_t id : h.slots) {
-            const Slot& S = slots_[id];
-            for (b2Fixture* f : S.fixtures) {
-                if (f->IsSensor()) continue;
-                b2AABB box, prevBox;
-                f->GetShape()->ComputeAABB(&box, body->GetTransform(), 0);
-                f->GetShape()->ComputeAABB(&prevBox, prevXf, 0);
-                box.Combine(prevBox);
-                // The earliest touch wins, so the order the walls are met in does not matter.
-                auto test = [&](b2Fixture* g) {
-                    const Slot& G = slots_[SlotOf(g)];
-                    if (!LayersCollide(S.layer, G.layer) || !VerticalOverlap(S, G)) return;
-                    b2Body* other = g->GetBody();
-                    b2TOIInput in;
-                    in.proxyA.Set(f->GetShape(), 0);
-                    in.proxyB.Set(g->GetShape(), 0);
-                    in.sweepA = sweep;
-                    in.sweepB = SweepOf(other, HostOf(other)->prev);
-                    in.tMax = 1;
-                    b2TOIOutput out;
-                    b2TimeOfImpact(&out, &in);
-                    // Touching from the start (t = 0) is a contact the solver already has.
-                    if (out.state == b2TOIOutput::e_touching && out.t > 0 && out.t < first)
-                        first = out.t;
-                };
-                staticWalls_->Near(box, test);
-                if (kinematicListed) kinematicWalls.Near(box, test);
-            }
+    }
+    uint32_t solidLayers = 0;
+    for (uint32_t id : h.slots)
+        if (!slots_[id].sensor) solidLayers |= Colliding(slots_[id].layer);
+    if (!stop.kinematicListed && (solidLayers & layers_.kinematicSolids)) {
+        stop.kinematicListed = true;
+        list(stop.kinematicWalls, b2_kinematicBody);
+        stop.kinematicWalls.Finish();
+    }
+    b2Sweep sweep = SweepOf(body, h.prev);
+    b2Transform prevXf({h.prev.x, h.prev.y}, b2Rot(h.prev.angle));
+    float first = 1;
+    for (uint32_t id : h.slots) {
+        const Slot& S = slots_[id];
+        for (b2Fixture* f : S.fixtures) {
+            if (f->IsSensor()) continue;
+            b2AABB box, prevBox;
+            f->GetShape()->ComputeAABB(&box, body->GetTransform(), 0);
+            f->GetShape()->ComputeAABB(&prevBox, prevXf, 0);
+            box.Combine(prevBox);
+            // The earliest touch wins, so the order the walls are met in does not matter.
+            auto test = [&](b2Fixture* g) {
+                const Slot& G = slots_[SlotOf(g)];
+                if (!LayersCollide(S.layer, G.layer) || !VerticalOverlap(S, G)) return;
+                b2Body* other = g->GetBody();
+                b2TOIInput in;
+                in.proxyA.Set(f->GetShape(), 0);
+                in.proxyB.Set(g->GetShape(), 0);
+                in.sweepA = sweep;
+                in.sweepB = SweepOf(other, HostOf(other)->prev);
+                in.tMax = 1;
+                b2TOIOutput out;
+                b2TimeOfImpact(&out, &in);
+                // Touching from the start (t = 0) is a contact the solver already has.
+                if (out.state == b2TOIOutput::e_touching && out.t > 0 && out.t < first)
+                    first = out.t;
+            };
+            staticWalls_->Near(box, test);
+            if (stop.kinematicListed) stop.kinematicWalls.Near(box, test);
         }
-        if (first < 1) {
-            b2Transform xf;
-            sweep.GetTransform(&xf, first);
-            body->SetTransform(xf.p, xf.q.GetAngle());
-        }
+    }
+    if (first < 1) {
+        b2Transform xf;
+        sweep.GetTransform(&xf, first);
+        body->SetTransform(xf.p, xf.q.GetAngle());
     }
 }
 
@@ -1173,21 +1190,17 @@ void World::Touch(uint32_t a, uint32_t b, bool trigger, b2Contact* contact) {
 
 // Box2D never pairs two non-dynamic bodies, nor sweeps a sensor: kinematic bodies (and fast
 // bodies carrying triggers) test their trigger pairs here.
-void World::NoteLayers() {
-    layers_ = {};
-    for (auto& hp : hosts_) {
-        const Host& h = *hp;
-        const bool fixed = h.type != b2_dynamicBody;
-        for (uint32_t id : h.slots) {
-            const Slot& s = slots_[id];
-            if (s.fixtures.empty()) continue;
-            const uint32_t bit = 1u << (s.layer & 31);
-            layers_.any |= bit;
-            if (s.sensor) layers_.sensors |= bit;
-            if (fixed) layers_.fixedAny |= bit;
-            if (fixed && s.sensor) layers_.fixedSensors |= bit;
-            if (h.type == b2_kinematicBody && !s.sensor) layers_.kinematicSolids |= bit;
-        }
+void World::NoteLayers(const Host& h) {
+    const bool fixed = h.type != b2_dynamicBody;
+    for (uint32_t id : h.slots) {
+        const Slot& s = slots_[id];
+        if (s.fixtures.empty()) continue;
+        const uint32_t bit = 1u << (s.layer & 31);
+        layers_.any |= bit;
+        if (s.sensor) layers_.sensors |= bit;
+        if (fixed) layers_.fixedAny |= bit;
+        if (fixed && s.sensor) layers_.fixedSensors |= bit;
+        if (h.type == b2_kinematicBody && !s.sensor) layers_.kinematicSolids |= bit;
     }
 }
 
@@ -1203,7 +1216,7 @@ void World::KinematicPass() {
             const b2Body* other = g->GetBody();
             if (other == body || (!sensor && !g->IsSensor())) return true;
             if (kinematic && other->GetType() == b2_dynamicBody) return true;
-            if (!w->LayersCollide(layer, w->slots_[SlotOf(g)].layer)) return true;
+            if (!w->LayersCollide(layer, LayerOf(g))) return true;
             found.push_back(g);
             return true;
         }

@@ -173,10 +173,11 @@ private:
     void PreStepSlots();
     void PreStepHosts(float dt);
     void PostStepHosts(float dt);
-    void StopFastBodiesAtWalls();
+    struct WallStop;
+    void StopAtWalls(Host& h, WallStop& stop);
     void RefreshHeights(Host& h);
     void EvaluateContacts();
-    void NoteLayers();
+    void NoteLayers(const Host& h);
     void KinematicPass();
     void WallMoved(const b2Body* body);
     void Touch(uint32_t a, uint32_t b, bool trigger, b2Contact* contact);

@@ -177,24 +177,47 @@ TEST_F(ContactRules, EndingATouchGivesExitsToThoseStillThere) {
 }
 
 TEST_F(ContactRules, IgnoringLayersStopsTheSolverAtTheNextStep) {
-    // A body driven into a wall stops at it; once the layers ignore each other it goes through.
-    Entity* wall = Make("Wall", {2, 0, 0}, 4);
-    Box(wall, {0.2f, 2, 4});
-    Entity* ball = Make("Ball", {0, 0, 0}, 3);
-    ball->AddComponent<SphereCollider>()->radius = 0.25f;
-    Rigidbody* rb = Body(ball);
-    rb->velocity = {5, 0, 0};
-    Steps(30);
-    EXPECT_LT(ball->transform().position().x, 2);
-    EXPECT_EQ(Sorted(), (Lines{"Ball:CollisionEnter:Wall", "Wall:CollisionEnter:Ball"}));
-    journal.clear();
-    Physics::IgnoreLayerCollision(3, 4);
-    EXPECT_TRUE(Physics::GetIgnoreLayerCollision(4, 3));
-    rb->velocity = {5, 0, 0};
-    Steps(1);
-    EXPECT_EQ(Sorted(), (Lines{"Ball:CollisionExit:Wall", "Wall:CollisionExit:Ball"}));
-    Steps(30);
-    EXPECT_GT(ball->transform().position().x, 2.5f);
+    // A body driven into a wall stops at it; once their layers ignore each other, whether the
+    // rule changed or the body moved to another layer, it goes through.
+    struct Case {
+        const char* what;
+        void (*ignore)(Entity* ball);
+    };
+    const Case cases[] = {
+        {"the layers ignore each other", [](Entity*) { Physics::IgnoreLayerCollision(3, 4); }},
+        {"the ball moves to a layer the wall ignores",
+         [](Entity* ball) {
+             Physics::IgnoreLayerCollision(5, 4);
+             ball->layer = 5;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Engine e;
+        e.AddSystem(std::make_unique<PhysicsSystem>());
+        journal.clear();
+        auto steps = [&](int n) {
+            for (int i = 0; i < n; ++i)
+                e.Frame(e.time().fixedDeltaTime);
+        };
+        Entity* wall = Make("Wall", {2, 0, 0}, 4);
+        Box(wall, {0.2f, 2, 4});
+        Entity* ball = Make("Ball", {0, 0, 0}, 3);
+        ball->AddComponent<SphereCollider>()->radius = 0.25f;
+        Rigidbody* rb = Body(ball);
+        rb->velocity = {5, 0, 0};
+        steps(30);
+        EXPECT_LT(ball->transform().position().x, 2);
+        EXPECT_EQ(Sorted(), (Lines{"Ball:CollisionEnter:Wall", "Wall:CollisionEnter:Ball"}));
+        journal.clear();
+        c.ignore(ball);
+        EXPECT_TRUE(Physics::GetIgnoreLayerCollision(4, ball->layer));
+        rb->velocity = {5, 0, 0};
+        steps(1);
+        EXPECT_EQ(Sorted(), (Lines{"Ball:CollisionExit:Wall", "Wall:CollisionExit:Ball"}));
+        steps(30);
+        EXPECT_GT(ball->transform().position().x, 2.5f);
+    }
 }
 
 TEST_F(ContactRules, DoorTurningIntoATriggerSwapsCollisionForTrigger) {

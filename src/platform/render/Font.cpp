@@ -103,6 +103,12 @@ bool FontAtlas::Load(std::string& error) {
         metrics_[f] = {asc * face->scale, desc * face->scale, gap * face->scale};
         faces_[f] = std::move(face);
     }
+    // Every printable ASCII letter of both faces goes in now, with the first upload: a glyph
+    // added later means uploading the atlas again while the frames before are still being
+    // drawn from it, and text that appears a letter at a time did that on every new letter.
+    for (Face f : {Face::Regular, Face::Bold})
+        for (uint32_t cp = 32; cp < 127; ++cp)
+            GlyphFor(f, cp);
     return true;
 }
 
@@ -130,6 +136,8 @@ const FontAtlas::Glyph& FontAtlas::GlyphFor(Face face, uint32_t cp) {
             glyphs_.clear();
             std::fill(atlas_.begin(), atlas_.end(), 0);
             shelfX_ = shelfY_ = shelfH_ = 0;
+            dirtyFrom_ = 0;
+            dirtyTo_ = kAtlasSize;
         }
         for (int y = 0; y < h; ++y)
             std::memcpy(&atlas_[size_t(shelfY_ + y) * kAtlasSize + size_t(shelfX_)],
@@ -143,7 +151,8 @@ const FontAtlas::Glyph& FontAtlas::GlyphFor(Face face, uint32_t cp) {
         g.yoff = float(yo);
         shelfX_ += w + 1;
         shelfH_ = std::max(shelfH_, h);
-        dirty_ = true;
+        dirtyFrom_ = std::min(dirtyFrom_, g.ay);
+        dirtyTo_ = std::max(dirtyTo_, g.ay + h);
     }
     return glyphs_.emplace(key, g).first->second;
 }

@@ -51,10 +51,16 @@ public:
     // The width of one line of text, pixels.
     float LineWidth(std::string_view text, Face face, float pixelHeight);
 
-    // The atlas's single channel of distances; `dirty` until the renderer uploads it.
+    // The atlas's single channel of distances; `dirty` until the renderer uploads it, which
+    // need only take rows [dirtyFrom, dirtyTo).
     const std::vector<uint8_t>& pixels() const { return atlas_; }
-    bool dirty() const { return dirty_; }
-    void MarkUploaded() { dirty_ = false; }
+    bool dirty() const { return dirtyFrom_ < dirtyTo_; }
+    int dirtyFrom() const { return dirtyFrom_; }
+    int dirtyTo() const { return dirtyTo_; }
+    void MarkUploaded() {
+        dirtyFrom_ = kAtlasSize;
+        dirtyTo_ = 0;
+    }
 
     FontAtlas();
     ~FontAtlas();
@@ -75,7 +81,7 @@ private:
     std::unordered_map<uint64_t, Glyph> glyphs_;
     std::vector<uint8_t> atlas_;
     int shelfX_ = 0, shelfY_ = 0, shelfH_ = 0;
-    bool dirty_ = true;
+    int dirtyFrom_ = 0, dirtyTo_ = kAtlasSize;
 };
 
 // UTF-8 to code points; malformed bytes read as U+FFFD.

@@ -1148,8 +1148,9 @@ void RenderSystem::Impl::DrawUi(int width, int height) {
     if (font.dirty()) {
         gl.Texture(atlasTex);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, FontAtlas::kAtlasSize, FontAtlas::kAtlasSize,
-                        GL_RED, GL_UNSIGNED_BYTE, font.pixels().data());
+        const int from = font.dirtyFrom(), rows = font.dirtyTo() - from;
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, from, FontAtlas::kAtlasSize, rows, GL_RED,
+                        GL_UNSIGNED_BYTE, &font.pixels()[size_t(from) * FontAtlas::kAtlasSize]);
         stats.stateChanges += 1;
         font.MarkUploaded();
     }

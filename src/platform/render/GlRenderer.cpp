@@ -636,6 +636,7 @@ void RenderSystem::Impl::CollectMeshes(Vector3 cameraPos, Vector3 cameraForward,
     opaque.clear();
     seeThrough.clear();
     blobs.clear();
+    const Frustum view(viewProj);
     Engine* engine = Engine::Current();
     for (MeshRenderer* r : engine->FindObjectsOfType<MeshRenderer>()) {
         if (!r->enabled() || r->mesh == MeshShape::None) continue;
@@ -679,7 +680,10 @@ void RenderSystem::Impl::CollectMeshes(Vector3 cameraPos, Vector3 cameraForward,
         std::copy(em, em + 4, item.inst.emission);
         std::copy(tint, tint + 4, item.inst.tint);
         item.depth = depth;
-        (c.a < 0.999f ? seeThrough : opaque).push_back(item);
+        // What lies wholly outside the view is not sent: the rasteriser would shade its every
+        // vertex before clipping it away. Its shadow may still show, so that is kept.
+        if (view.MayShow(centre, 0.5f * size.magnitude()))
+            (c.a < 0.999f ? seeThrough : opaque).push_back(item);
 
         // One soft blob under each small thing that stands on the floor: the outermost
         // shadow caster of its tree, so a hat does not darken the hero twice.

@@ -78,3 +78,24 @@ ScreenPoint ProjectToScreen(const Mat4& viewProj, const Mat4& view, Vector3 worl
     sp.pixels = {(ndc.x * 0.5f + 0.5f) * width, (ndc.y * 0.5f + 0.5f) * height};
     return sp;
 }
+
+Frustum::Frustum(const Mat4& vp) {
+    // Each plane is the last row plus or minus one of the others.
+    for (int i = 0; i < 6; ++i) {
+        const int row = i / 2;
+        const float sign = i % 2 ? -1.0f : 1.0f;
+        std::array<float, 4>& p = planes[size_t(i)];
+        for (int c = 0; c < 4; ++c)
+            p[size_t(c)] = vp.at(3, c) + sign * vp.at(row, c);
+        const float len = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
+        if (len > 0)
+            for (float& v : p)
+                v /= len;
+    }
+}
+
+bool Frustum::MayShow(Vector3 c, float radius) const {
+    for (const auto& p : planes)
+        if (p[0] * c.x + p[1] * c.y + p[2] * c.z + p[3] < -radius) return false;
+    return true;
+}

@@ -32,3 +32,12 @@ struct ScreenPoint {
 };
 ScreenPoint ProjectToScreen(const Mat4& viewProj, const Mat4& view, Vector3 world, float width,
                             float height);
+
+// The six planes of what a view-projection matrix shows, each (a, b, c, d) with the inside
+// where a x + b y + c z + d >= 0, normalised so that value is a distance.
+struct Frustum {
+    std::array<std::array<float, 4>, 6> planes{};
+    explicit Frustum(const Mat4& viewProj);
+    // False only when the whole sphere lies outside one plane: it cannot show.
+    bool MayShow(Vector3 centre, float radius) const;
+};

@@ -123,8 +123,8 @@ const FontAtlas::Glyph& FontAtlas::GlyphFor(Face face, uint32_t cp) {
     stbtt_GetGlyphHMetrics(&fd.info, index, &adv, &lsb);
     g.advance = adv * fd.scale;
     int w = 0, h = 0, xo = 0, yo = 0;
-    unsigned char* sdf = stbtt_GetGlyphSDF(&fd.info, fd.scale, index, kPadding, 128,
-                                           128.0f / kPadding, &w, &h, &xo, &yo);
+    unsigned char* sdf = stbtt_GetGlyphSDF(&fd.info, fd.scale, index, kPadding, kOnEdge,
+                                           kValuePerPixel, &w, &h, &xo, &yo);
     if (sdf) {
         if (shelfX_ + w + 1 > kAtlasSize) {
             shelfX_ = 0;

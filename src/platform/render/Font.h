@@ -27,10 +27,13 @@ public:
     static constexpr int kAtlasSize = 1024;
     static constexpr float kBakePixels = 48;  // glyph height the distances are measured at
     static constexpr int kPadding = 6;        // distance range around each glyph, in pixels
+    // The atlas's value on a glyph's outline, and how much it changes per baked pixel.
+    static constexpr int kOnEdge = 128;
+    static constexpr float kValuePerPixel = float(kOnEdge) / kPadding;
     // How much the atlas's distance (0 to 1, 0.5 on the outline) changes over one screen pixel
     // of text drawn `pixelHeight` high.
     static constexpr float DistancePerPixel(float pixelHeight) {
-        return (128.0f / kPadding) / 255.0f * kBakePixels / pixelHeight;
+        return kValuePerPixel / 255.0f * kBakePixels / pixelHeight;
     }
 
     // Loads both faces; false with a line in `error` when no font can be read.

@@ -4,6 +4,11 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Registry.h"
 
+void Component::DropContactHook(uint16_t hook) {
+    hooks_ &= ~hook;
+    if (entity_) entity_->RefreshContactHooks();
+}
+
 Component::~Component() {
     if (entity_ && bucket_ != UINT32_MAX) entity_->engine().Unindex(this);
 }

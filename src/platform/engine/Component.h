@@ -57,14 +57,14 @@ public:
 
     // Likewise for contacts: a crowd's bodies each carry several components, and most
     // handle none of these.
-    virtual void OnTriggerEnter(Collider&) { hooks_ &= ~kHookTriggerEnter; }
-    virtual void OnTriggerExit(Collider&) { hooks_ &= ~kHookTriggerExit; }
-    virtual void OnCollisionEnter(const Collision&) { hooks_ &= ~kHookCollisionEnter; }
-    virtual void OnCollisionExit(const Collision&) { hooks_ &= ~kHookCollisionExit; }
-    virtual void OnTriggerEnter2D(Collider2D&) { hooks_ &= ~kHookTriggerEnter2D; }
-    virtual void OnTriggerExit2D(Collider2D&) { hooks_ &= ~kHookTriggerExit2D; }
-    virtual void OnCollisionEnter2D(const Collision2D&) { hooks_ &= ~kHookCollisionEnter2D; }
-    virtual void OnCollisionExit2D(const Collision2D&) { hooks_ &= ~kHookCollisionExit2D; }
+    virtual void OnTriggerEnter(Collider&) { DropContactHook(kHookTriggerEnter); }
+    virtual void OnTriggerExit(Collider&) { DropContactHook(kHookTriggerExit); }
+    virtual void OnCollisionEnter(const Collision&) { DropContactHook(kHookCollisionEnter); }
+    virtual void OnCollisionExit(const Collision&) { DropContactHook(kHookCollisionExit); }
+    virtual void OnTriggerEnter2D(Collider2D&) { DropContactHook(kHookTriggerEnter2D); }
+    virtual void OnTriggerExit2D(Collider2D&) { DropContactHook(kHookTriggerExit2D); }
+    virtual void OnCollisionEnter2D(const Collision2D&) { DropContactHook(kHookCollisionEnter2D); }
+    virtual void OnCollisionExit2D(const Collision2D&) { DropContactHook(kHookCollisionExit2D); }
     virtual void OnApplicationFocus(bool) {}
     virtual void OnApplicationPause(bool) {}
 
@@ -97,6 +97,7 @@ public:
                               kHookCollisionEnter = 32, kHookCollisionExit = 64,
                               kHookTriggerEnter2D = 128, kHookTriggerExit2D = 256,
                               kHookCollisionEnter2D = 512, kHookCollisionExit2D = 1024;
+    static constexpr uint16_t kContactHooks = 0x7f8;
     // False once the base version of the hook ran: the component does not handle it.
     bool handles(uint16_t hook) const { return hooks_ & hook; }
 
@@ -104,6 +105,8 @@ private:
     friend class Engine;
     friend class Entity;
     friend struct SequenceScheduler;
+
+    void DropContactHook(uint16_t hook);
 
     Entity* entity_ = nullptr;
     bool enabled_ = true;

@@ -124,9 +124,16 @@ void Entity::SetActive(bool on) {
 void Entity::Attach(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     raw->entity_ = this;
+    contactHooks_ |= raw->hooks_ & Component::kContactHooks;
     components_.push_back(std::move(c));
     engine_->Index(raw);
     engine_->OnComponentAttached(raw);
+}
+
+void Entity::RefreshContactHooks() {
+    contactHooks_ = 0;
+    for (const auto& c : components_)
+        contactHooks_ |= c->hooks_ & Component::kContactHooks;
 }
 
 Component* Entity::AddComponent(const std::string& typeName) {

@@ -149,6 +149,9 @@ public:
         return nullptr;
     }
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    // The contact callbacks some component here may handle (Component's hook bits), so
+    // contacts skip entities where none would.
+    uint16_t contactHooks() const { return contactHooks_; }
 
     // Calls the named operation on every component of this entity that has it. Returns how
     // many received it.
@@ -169,6 +172,7 @@ private:
     friend class Component;
     explicit Entity(Engine& engine) : transform_(*this), engine_(&engine) {}
     void Attach(std::unique_ptr<Component> c);
+    void RefreshContactHooks();
     template <class T>
     void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
         if (!includeInactive && !activeInHierarchy_) return;
@@ -186,7 +190,8 @@ private:
     bool dontDestroyOnLoad_ = false;
     bool freeing_ = false;
     bool placed_ = false;  // lifecycle runs once the builder has finished the tree
-    uint64_t order_ = 0;   // creation number: the engine's lookups go in this order
+    uint16_t contactHooks_ = 0;
+    uint64_t order_ = 0;  // creation number: the engine's lookups go in this order
     std::vector<std::unique_ptr<Component>> components_;
     std::shared_ptr<const TemplateNode> sourceNode_;
     Ref<Entity> scopeRoot_;

@@ -21,7 +21,8 @@ Quaternion Quaternion::normalized() const {
 }
 
 Quaternion Quaternion::AngleAxis(float degrees, Vector3 axis) {
-    Vector3 a = axis.normalized();
+    // A unit axis comes out of normalizing unchanged to the bit; most callers pass one.
+    Vector3 a = axis.sqrMagnitude() == 1.0f ? axis : axis.normalized();
     float h = degrees * kDeg2Rad * 0.5f;
     float s = std::sin(h);
     return {a.x * s, a.y * s, a.z * s, std::cos(h)};

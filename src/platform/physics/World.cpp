@@ -1377,7 +1377,7 @@ void World::DeliverSide(const Event& e, bool sideA, Reports& reports) {
             e.trigger ? (e.enter ? Component::kHookTriggerEnter : Component::kHookTriggerExit)
                       : (e.enter ? Component::kHookCollisionEnter : Component::kHookCollisionExit);
         for (Entity* r : receivers) {
-            if (!r || !r->activeInHierarchy()) continue;
+            if (!r || !r->activeInHierarchy() || !(r->contactHooks() & hook)) continue;
             ForEachComponent(*r, [&](Component& c) {
                 if (!c.handles(hook)) return;
                 if (!e.a.get() || !e.b.get()) return;  // an earlier callback destroyed one
@@ -1412,7 +1412,7 @@ void World::DeliverSide(const Event& e, bool sideA, Reports& reports) {
                 ? (e.enter ? Component::kHookTriggerEnter2D : Component::kHookTriggerExit2D)
                 : (e.enter ? Component::kHookCollisionEnter2D : Component::kHookCollisionExit2D);
         for (Entity* r : receivers) {
-            if (!r || !r->activeInHierarchy()) continue;
+            if (!r || !r->activeInHierarchy() || !(r->contactHooks() & hook)) continue;
             ForEachComponent(*r, [&](Component& c) {
                 if (!c.handles(hook)) return;
                 if (!e.a.get() || !e.b.get()) return;

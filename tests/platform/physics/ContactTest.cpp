@@ -306,16 +306,26 @@ TEST_F(ContactRules, EachCallbackKeepsReachingTheComponentsThatHandleIt) {
     auto* exits = sensor->AddComponent<Exits>();
     Entity* wall = Make("Wall", {0, 0, 0});
     Box(wall);
-    for (int round = 0; round < 3; ++round) {
-        sensor->transform().localPosition = {0, 0, 0};
-        Steps(2);
-        sensor->transform().localPosition = {5, 0, 0};
-        Steps(2);
-    }
-    EXPECT_EQ(enters->heard, 3);
-    EXPECT_EQ(exits->heard, 3);
+    // Nothing on this one handles a contact, until a listener is added to it.
+    Entity* quiet = engine.CreateEntity("Quiet");
+    quiet->transform().localPosition = {0, 0, 0.2f};
+    Box(quiet);
+    auto passes = [&](int n) {
+        for (int round = 0; round < n; ++round) {
+            sensor->transform().localPosition = {0, 0, 0};
+            Steps(2);
+            sensor->transform().localPosition = {5, 0, 0};
+            Steps(2);
+        }
+    };
+    passes(3);
+    EXPECT_EQ(enters->heard, 6);  // the wall and the quiet box, three times
+    EXPECT_EQ(exits->heard, 6);
     EXPECT_EQ(std::count(journal.begin(), journal.end(), "Sensor:TriggerEnter:Wall"), 3);
     EXPECT_EQ(std::count(journal.begin(), journal.end(), "Wall:TriggerExit:Sensor"), 3);
+    auto* late = quiet->AddComponent<Enters>();
+    passes(1);
+    EXPECT_EQ(late->heard, 1);
 }
 
 }  // namespace

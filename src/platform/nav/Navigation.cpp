@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <numeric>
 
@@ -124,9 +125,22 @@ struct Share {
     Vector3 n;  // the direction they part in
 };
 void SortByX(std::vector<Share>& shares, const std::vector<Vector3>& at) {
-    std::sort(shares.begin(), shares.end(), [&](const Share& a, const Share& b) {
+    if (shares.size() < 2) return;
+    auto before = [&](const Share& a, const Share& b) {
         return at[a.j].x != at[b.j].x ? at[a.j].x < at[b.j].x : a.j < b.j;
-    });
+    };
+    // A handful at most, as a rule: placed one by one.
+    if (shares.size() > 16) {
+        std::sort(shares.begin(), shares.end(), before);
+        return;
+    }
+    for (size_t k = 1; k < shares.size(); ++k) {
+        Share s = shares[k];
+        size_t h = k;
+        for (; h > 0 && before(s, shares[h - 1]); --h)
+            shares[h] = shares[h - 1];
+        shares[h] = s;
+    }
 }
 // Round-off allowance for the boxes searched: wider than any test that follows.
 float Margin(float size) {
@@ -183,6 +197,7 @@ Vector3 Sidestep(const std::vector<Body>& bodies, const std::vector<Vector3>& at
 struct Scratch {
     std::vector<Body> bodies;
     std::vector<Vector3> at, push;
+    std::vector<Vector3> binned;  // where the agents stood when `near` was built
     std::vector<Share> shares;
     Neighbours near;
 };
@@ -199,15 +214,27 @@ void Separate(Scratch& scratch, float maxRadius) {
     at.resize(bodies.size());
     push.resize(bodies.size());
     for (int pass = 0; pass < kSeparationPasses; ++pass) {
-        for (size_t i = 0; i < bodies.size(); ++i)
+        // The grid is kept from the steering: everyone moved a little since, so each search
+        // box grows by the farthest anyone went, and a crowd that went far is binned again.
+        float slack = 0;
+        for (size_t i = 0; i < bodies.size(); ++i) {
             at[i] = *bodies[i].pos;
-        near.Build(at, maxRadius);
+            for (float went : {std::fabs(at[i].x - scratch.binned[i].x),
+                               std::fabs(at[i].z - scratch.binned[i].z)})
+                if (!(went <= slack)) slack = went;  // NaN too
+        }
+        if (!std::isfinite(slack) || slack > maxRadius) {
+            near.Build(at, maxRadius);
+            scratch.binned = at;
+            slack = 0;
+        }
+        slack = slack * 1.001f + 1e-5f;
         std::fill(push.begin(), push.end(), Vector3{});
         bool any = false;
         for (size_t i = 0; i < bodies.size(); ++i) {
             const Body& bi = bodies[i];
             const float range = bi.r + maxRadius;
-            const float lo = at[i].x - range, hi = at[i].x + range, m = Margin(range);
+            const float lo = at[i].x - range, hi = at[i].x + range, m = Margin(range) + slack;
             shares.clear();
             near.Within(i, lo - m, hi + m, at[i].z - range - m, at[i].z + range + m, [&](size_t j) {
                 if (j < i) return;  // each pair once
@@ -267,6 +294,7 @@ struct NavigationSystem::Impl {
         mesh = nullptr;
         island.clear();
         islandPolys.clear();
+        lastEnd.valid = false;
     }
 
     void FindIslands() {
@@ -334,6 +362,30 @@ struct NavigationSystem::Impl {
         }
     }
 
+    // A crowd chasing one target searches toward the very same point many times a frame:
+    // the mesh point nearest it is looked up once for all of them.
+    struct NearestEnd {
+        bool valid = false;
+        float x = 0, z = 0;
+        dtPolyRef ref = 0;
+        float pt[3] = {0, 0, 0};
+    };
+    mutable NearestEnd lastEnd;
+    bool NearestToEnd(Vector3 to, dtPolyRef& ref, float* pt) const {
+        // Compared bit for bit, so that -0 and 0 are not taken for each other.
+        NearestEnd& c = lastEnd;
+        if (!c.valid || std::memcmp(&c.x, &to.x, sizeof(float)) != 0 ||
+            std::memcmp(&c.z, &to.z, sizeof(float)) != 0) {
+            c.valid = true;
+            c.x = to.x;
+            c.z = to.z;
+            Nearest(to, c.ref, c.pt);
+        }
+        ref = c.ref;
+        dtVcopy(pt, c.pt);
+        return ref != 0;
+    }
+
     // A corridor from `startRef` to the reachable point nearest `to`; false when none.
     // `cut` tells that the corridor stops short of that point for want of room.
     bool Corridor(dtPolyRef startRef, const float* start, Vector3 to, dtPolyRef* path, int& n,
@@ -341,7 +393,7 @@ struct NavigationSystem::Impl {
         n = 0;
         cut = false;
         dtPolyRef endRef;
-        if (!Nearest(to, endRef, end)) return false;
+        if (!NearestToEnd(to, endRef, end)) return false;
         int from = IslandOf(startRef);
         if (from >= 0 && IslandOf(endRef) != from) NearestOnIsland(from, to, endRef, end);
         query->findPath(startRef, endRef, start, end, &filter, path, &n, kMaxPath);
@@ -365,7 +417,8 @@ struct PathAgent::State {
     bool couldMove = false;
     float placedX = 0, placedZ = 0;  // where the agent last put its entity
     Vector3 searchedFor;
-    Vector3 trackedTarget;  // the destination the corridor's end was last dragged to
+    Vector3 trackedTarget;     // the destination the corridor's end was last dragged to
+    bool dragPending = false;  // the corridor's end is still to be dragged to trackedTarget
     double searchTime = -1e9;
     Vector3 velocity;
     Vector3 candidate;
@@ -537,6 +590,7 @@ bool NavigationSystem::Search(PathAgent& a) {
         return false;
     }
     s.corridor.setCorridor(end, path, n);
+    s.dragPending = false;
     ++s.changes;
     s.hasPath = true;
     // Too far to hold in one corridor: search again on the way.
@@ -589,9 +643,8 @@ void NavigationSystem::Step(float dt) {
             continue;
         }
         if (DistXZ(a->destination_, s.trackedTarget) > 1e-3f) {
-            const float t[3] = {a->destination_.x, 0, a->destination_.z};
-            s.corridor.moveTargetPosition(t, q, f);
-            ++s.changes;
+            // Dragged after the searches: a search this frame replaces the whole corridor.
+            s.dragPending = true;
             s.trackedTarget = a->destination_;
             s.stale = true;
             if (DistXZ(a->destination_, s.searchedFor) > kResearchDistance) s.searchWanted = true;
@@ -613,6 +666,14 @@ void NavigationSystem::Step(float dt) {
         }
         if (last != n) searchCursor_ = last + 1;
     }
+    for (PathAgent* a : live) {
+        PathAgent::State& s = *a->state_;
+        if (!s.dragPending) continue;
+        s.dragPending = false;
+        const float t[3] = {s.trackedTarget.x, 0, s.trackedTarget.z};
+        s.corridor.moveTargetPosition(t, q, f);
+        ++s.changes;
+    }
 
     // Steer toward the next corner of the path, sidestepping agents in the way.
     Scratch& scratch = impl_->scratch;
@@ -632,6 +693,7 @@ void NavigationSystem::Step(float dt) {
     }
     Neighbours& near = scratch.near;
     near.Build(at, maxRadius);
+    scratch.binned = at;
     std::vector<Share>& shares = scratch.shares;
     for (size_t bi = 0, li = 0; li < live.size(); ++li) {
         PathAgent* a = live[li];

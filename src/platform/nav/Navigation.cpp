@@ -121,15 +121,15 @@ private:
 // index), so the sums, to the last bit, do not depend on how the neighbours were found.
 struct Share {
     uint32_t j;
+    float x;    // the neighbour's
     float w;    // steering weight, or how much two overlap
     Vector3 n;  // the direction they part in
 };
-void SortByX(std::vector<Share>& shares, const std::vector<Vector3>& at) {
+void SortByX(std::vector<Share>& shares) {
     if (shares.size() < 2) return;
-    auto before = [&](const Share& a, const Share& b) {
-        return at[a.j].x != at[b.j].x ? at[a.j].x < at[b.j].x : a.j < b.j;
-    };
-    // A handful at most, as a rule: placed one by one.
+    auto before = [](const Share& a, const Share& b) { return a.x != b.x ? a.x < b.x : a.j < b.j; };
+    // A handful at most, as a rule: placed one by one, as std::sort places that few (the
+    // same order even when a NaN makes the comparison inconsistent).
     if (shares.size() > 16) {
         std::sort(shares.begin(), shares.end(), before);
         return;
@@ -137,8 +137,13 @@ void SortByX(std::vector<Share>& shares, const std::vector<Vector3>& at) {
     for (size_t k = 1; k < shares.size(); ++k) {
         Share s = shares[k];
         size_t h = k;
-        for (; h > 0 && before(s, shares[h - 1]); --h)
-            shares[h] = shares[h - 1];
+        if (before(s, shares[0])) {
+            for (; h > 0; --h)
+                shares[h] = shares[h - 1];
+        } else {
+            for (; before(s, shares[h - 1]); --h)
+                shares[h] = shares[h - 1];
+        }
         shares[h] = s;
     }
 }
@@ -181,9 +186,9 @@ Vector3 Sidestep(const std::vector<Body>& bodies, const std::vector<Vector3>& at
         float reach = me.r + other.r;
         if (std::fabs(lateral) >= reach) return;
         float weight = (1 - std::fabs(lateral) / reach) * (1 - along / look);
-        shares.push_back({static_cast<uint32_t>(j), lateral > 0 ? -weight : weight, {}});
+        shares.push_back({static_cast<uint32_t>(j), at[j].x, lateral > 0 ? -weight : weight, {}});
     });
-    SortByX(shares, at);
+    SortByX(shares);
     float steer = 0;
     for (const Share& s : shares)
         steer += s.w;
@@ -224,7 +229,7 @@ void Separate(Scratch& scratch, float maxRadius) {
                 if (!(went <= slack)) slack = went;  // NaN too
         }
         if (!std::isfinite(slack) || slack > maxRadius) {
-            near.Build(at, maxRadius);
+            near.Build(at, 2 * maxRadius);
             scratch.binned = at;
             slack = 0;
         }
@@ -249,9 +254,9 @@ void Separate(Scratch& scratch, float maxRadius) {
                 // Two agents on the very same spot part along x.
                 Vector3 n = len > 1e-5f ? Vector3{d.x / len, 0, d.z / len} : Vector3{1, 0, 0};
                 float overlap = (reach - len) * kSeparationShare;
-                shares.push_back({static_cast<uint32_t>(j), overlap, n});
+                shares.push_back({static_cast<uint32_t>(j), at[j].x, overlap, n});
             });
-            SortByX(shares, at);
+            SortByX(shares);
             for (const Share& s : shares) {
                 const Body& bj = bodies[s.j];
                 float shareI = bi.movable ? (bj.movable ? 0.5f : 1.0f) : 0.0f;
@@ -692,7 +697,7 @@ void NavigationSystem::Step(float dt) {
         maxRadius = std::max(maxRadius, bodies.back().r);
     }
     Neighbours& near = scratch.near;
-    near.Build(at, maxRadius);
+    near.Build(at, 2 * maxRadius);
     scratch.binned = at;
     std::vector<Share>& shares = scratch.shares;
     for (size_t bi = 0, li = 0; li < live.size(); ++li) {

@@ -19,6 +19,7 @@ namespace {
 
 constexpr int kMaxPath = 256;
 constexpr int kMaxCorners = 6;
+constexpr int kSteerCorners = 2;
 constexpr int kMaxSearchNodes = 2048;
 // Beyond this an outside move is a teleport: the agent is placed again instead of slid.
 constexpr float kFollowLimit = 2.0f;
@@ -427,9 +428,9 @@ struct PathAgent::State {
     double searchTime = -1e9;
     Vector3 velocity;
     Vector3 candidate;
-    float remaining = std::numeric_limits<float>::infinity();
     bool reachedEnd = false;
     int ncorners = 0;
+    bool cornersCut = false;  // the corners stop after kSteerCorners; the walk goes on
     // The corners hold for the corridor as it was at change number `cornersAt`.
     uint32_t changes = 0, cornersAt = UINT32_MAX;
     float corners[kMaxCorners * 3];
@@ -578,6 +579,24 @@ bool NavigationSystem::Seat(PathAgent& a, bool snap) {
     return true;
 }
 
+float NavigationSystem::Remaining(const PathAgent& a) const {
+    const PathAgent::State& s = *a.state_;
+    if (!impl_->mesh || !s.seated || !s.hasPath) return std::numeric_limits<float>::infinity();
+    const dtPathCorridor& c = s.corridor;
+    float straight[kMaxPath * 3];
+    int count = 0;
+    impl_->query->findStraightPath(c.getPos(), c.getTarget(), c.getPath(), c.getPathCount(),
+                                   straight, nullptr, nullptr, &count, kMaxPath);
+    float rem = 0;
+    Vector3 from = FromDt(c.getPos());
+    for (int i = 0; i < count; ++i) {
+        Vector3 p = FromDt(&straight[i * 3]);
+        rem += DistXZ(from, p);
+        from = p;
+    }
+    return rem;
+}
+
 bool NavigationSystem::Search(PathAgent& a) {
     PathAgent::State& s = *a.state_;
     if (!s.seated && !Seat(a, true)) return false;
@@ -708,10 +727,26 @@ void NavigationSystem::Step(float dt) {
         const Vector3 here = s.candidate;
         if (!s.hasPath) {
             s.ncorners = 0;
-        } else if (s.cornersAt != s.changes) {
-            s.ncorners =
-                s.corridor.findCorners(s.corners, s.cornerFlags, s.cornerPolys, kMaxCorners, q, f);
-            s.cornersAt = s.changes;
+            s.cornersCut = false;
+        } else {
+            // Steering needs the first corner only, and whether it is the end. The corners
+            // after it only tell whether the end is within arrival distance, which it cannot
+            // be when the second corner lies farther than that from the first. Detour fills
+            // a short buffer with the first corners of the same walk.
+            if (s.cornersAt != s.changes) {
+                s.ncorners = s.corridor.findCorners(s.corners, s.cornerFlags, s.cornerPolys,
+                                                    kSteerCorners + 1, q, f);
+                s.cornersAt = s.changes;
+                s.cornersCut =
+                    s.ncorners == 0 || !(s.cornerFlags[s.ncorners - 1] & DT_STRAIGHTPATH_END);
+            }
+            if (s.cornersCut &&
+                !(s.ncorners == kSteerCorners &&
+                  DistXZ(FromDt(&s.corners[0]), FromDt(&s.corners[3])) > a->endReachedDistance)) {
+                s.ncorners = s.corridor.findCorners(s.corners, s.cornerFlags, s.cornerPolys,
+                                                    kMaxCorners, q, f);
+                s.cornersCut = false;
+            }
         }
         bool arrived = a->hasDestination_ && DistXZ(here, a->destination_) <= a->endReachedDistance;
         if (!a->canMove || arrived || s.ncorners == 0 || a->maxSpeed <= 0) {
@@ -766,7 +801,13 @@ void NavigationSystem::Step(float dt) {
         }
 
         Vector3 here = FromDt(pos);
-        if (s.hasPath) {
+        float toDest = a->hasDestination_ ? DistXZ(here, a->destination_)
+                                          : std::numeric_limits<float>::infinity();
+        bool within = toDest <= a->endReachedDistance;
+        // Near the end of a path that stops short of the destination; a walk past two corners
+        // that lie farther apart than the arrival distance is not.
+        bool nearEnd = false;
+        if (s.hasPath && !within && !s.cornersCut) {
             float rem = 0;
             Vector3 from = here;
             for (int i = 0; i < s.ncorners; ++i) {
@@ -776,15 +817,9 @@ void NavigationSystem::Step(float dt) {
             }
             if (s.ncorners == 0 || !(s.cornerFlags[s.ncorners - 1] & DT_STRAIGHTPATH_END))
                 rem += DistXZ(from, FromDt(s.corridor.getTarget()));
-            s.remaining = rem;
-        } else {
-            s.remaining = std::numeric_limits<float>::infinity();
+            nearEnd = rem <= a->endReachedDistance;
         }
-
-        float toDest = a->hasDestination_ ? DistXZ(here, a->destination_)
-                                          : std::numeric_limits<float>::infinity();
-        bool within = toDest <= a->endReachedDistance;
-        s.reachedEnd = s.hasPath && (within || s.remaining <= a->endReachedDistance);
+        s.reachedEnd = s.hasPath && (within || nearEnd);
 
         if (a->canMove && !s.couldMove) s.armed = true;
         s.couldMove = a->canMove;
@@ -866,7 +901,8 @@ Vector3 PathAgent::velocity() const {
     return state_->velocity;
 }
 float PathAgent::remainingDistance() const {
-    return state_->hasPath ? state_->remaining : std::numeric_limits<float>::infinity();
+    if (!state_->hasPath || !system_) return std::numeric_limits<float>::infinity();
+    return system_->Remaining(*this);
 }
 
 VC_REGISTER_COMPONENT(PathAgent) {

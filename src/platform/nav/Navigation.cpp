@@ -203,7 +203,6 @@ Vector3 Sidestep(const std::vector<Body>& bodies, const std::vector<Vector3>& at
 struct Scratch {
     std::vector<Body> bodies;
     std::vector<Vector3> at, push;
-    std::vector<Vector3> binned;  // where the agents stood when `near` was built
     std::vector<Share> shares;
     Neighbours near;
 };
@@ -220,27 +219,15 @@ void Separate(Scratch& scratch, float maxRadius) {
     at.resize(bodies.size());
     push.resize(bodies.size());
     for (int pass = 0; pass < kSeparationPasses; ++pass) {
-        // The grid is kept from the steering: everyone moved a little since, so each search
-        // box grows by the farthest anyone went, and a crowd that went far is binned again.
-        float slack = 0;
-        for (size_t i = 0; i < bodies.size(); ++i) {
+        for (size_t i = 0; i < bodies.size(); ++i)
             at[i] = *bodies[i].pos;
-            for (float went : {std::fabs(at[i].x - scratch.binned[i].x),
-                               std::fabs(at[i].z - scratch.binned[i].z)})
-                if (!(went <= slack)) slack = went;  // NaN too
-        }
-        if (!std::isfinite(slack) || slack > maxRadius) {
-            near.Build(at, 2 * maxRadius);
-            scratch.binned = at;
-            slack = 0;
-        }
-        slack = slack * 1.001f + 1e-5f;
+        near.Build(at, maxRadius);
         std::fill(push.begin(), push.end(), Vector3{});
         bool any = false;
         for (size_t i = 0; i < bodies.size(); ++i) {
             const Body& bi = bodies[i];
             const float range = bi.r + maxRadius;
-            const float lo = at[i].x - range, hi = at[i].x + range, m = Margin(range) + slack;
+            const float lo = at[i].x - range, hi = at[i].x + range, m = Margin(range);
             shares.clear();
             near.Within(i, lo - m, hi + m, at[i].z - range - m, at[i].z + range + m, [&](size_t j) {
                 if (j < i) return;  // each pair once
@@ -716,8 +703,7 @@ void NavigationSystem::Step(float dt) {
         maxRadius = std::max(maxRadius, bodies.back().r);
     }
     Neighbours& near = scratch.near;
-    near.Build(at, 2 * maxRadius);
-    scratch.binned = at;
+    near.Build(at, maxRadius);
     std::vector<Share>& shares = scratch.shares;
     for (size_t bi = 0, li = 0; li < live.size(); ++li) {
         PathAgent* a = live[li];

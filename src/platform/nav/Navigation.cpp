@@ -568,12 +568,17 @@ bool NavigationSystem::Seat(PathAgent& a, bool snap) {
 
 float NavigationSystem::Remaining(const PathAgent& a) const {
     const PathAgent::State& s = *a.state_;
-    if (!impl_->mesh || !s.seated || !s.hasPath) return std::numeric_limits<float>::infinity();
+    const float none = std::numeric_limits<float>::infinity();
+    // A disabled agent's corridor is not kept up, and may name polygons of an older mesh.
+    if (!impl_->mesh || !s.seated || !s.hasPath || !a.isActiveAndEnabled()) return none;
     const dtPathCorridor& c = s.corridor;
     float straight[kMaxPath * 3];
     int count = 0;
-    impl_->query->findStraightPath(c.getPos(), c.getTarget(), c.getPath(), c.getPathCount(),
-                                   straight, nullptr, nullptr, &count, kMaxPath);
+    if (dtStatusFailed(impl_->query->findStraightPath(c.getPos(), c.getTarget(), c.getPath(),
+                                                      c.getPathCount(), straight, nullptr, nullptr,
+                                                      &count, kMaxPath)) ||
+        count == 0)
+        return none;
     float rem = 0;
     Vector3 from = FromDt(c.getPos());
     for (int i = 0; i < count; ++i) {

@@ -305,6 +305,14 @@ TEST_F(NavigationTest, RemainingDistanceRunsAlongTheWholeWindingPath) {
         ASSERT_GT(expected, 8);
         EXPECT_NEAR(a->remainingDistance(), expected, 0.02f * expected) << "check " << i;
     }
+    // Not kept up while disabled, and across a rebuild then.
+    a->SetEnabled(false);
+    EXPECT_TRUE(std::isinf(a->remainingDistance()));
+    ASSERT_TRUE(nav->Rebuild(Room(10)));
+    EXPECT_TRUE(std::isinf(a->remainingDistance()));
+    a->SetEnabled(true);
+    engine.RunFrames(1);
+    EXPECT_NEAR(a->remainingDistance(), Flat(Pos(a), goal), 0.05f);
     a->ClearDestination();
     EXPECT_TRUE(std::isinf(a->remainingDistance()));
 }

@@ -55,14 +55,16 @@ public:
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
 
-    virtual void OnTriggerEnter(Collider&) {}
-    virtual void OnTriggerExit(Collider&) {}
-    virtual void OnCollisionEnter(const Collision&) {}
-    virtual void OnCollisionExit(const Collision&) {}
-    virtual void OnTriggerEnter2D(Collider2D&) {}
-    virtual void OnTriggerExit2D(Collider2D&) {}
-    virtual void OnCollisionEnter2D(const Collision2D&) {}
-    virtual void OnCollisionExit2D(const Collision2D&) {}
+    // Likewise for contacts: a crowd's bodies each carry several components, and most
+    // handle none of these.
+    virtual void OnTriggerEnter(Collider&) { hooks_ &= ~kHookTriggerEnter; }
+    virtual void OnTriggerExit(Collider&) { hooks_ &= ~kHookTriggerExit; }
+    virtual void OnCollisionEnter(const Collision&) { hooks_ &= ~kHookCollisionEnter; }
+    virtual void OnCollisionExit(const Collision&) { hooks_ &= ~kHookCollisionExit; }
+    virtual void OnTriggerEnter2D(Collider2D&) { hooks_ &= ~kHookTriggerEnter2D; }
+    virtual void OnTriggerExit2D(Collider2D&) { hooks_ &= ~kHookTriggerExit2D; }
+    virtual void OnCollisionEnter2D(const Collision2D&) { hooks_ &= ~kHookCollisionEnter2D; }
+    virtual void OnCollisionExit2D(const Collision2D&) { hooks_ &= ~kHookCollisionExit2D; }
     virtual void OnApplicationFocus(bool) {}
     virtual void OnApplicationPause(bool) {}
 
@@ -90,7 +92,13 @@ public:
     // Calls a registered operation of this component by name; false when it has none.
     bool CallOperation(const std::string& operation);
 
-    static constexpr uint8_t kHookUpdate = 1, kHookFixed = 2, kHookLate = 4;
+    static constexpr uint16_t kHookUpdate = 1, kHookFixed = 2, kHookLate = 4;
+    static constexpr uint16_t kHookTriggerEnter = 8, kHookTriggerExit = 16,
+                              kHookCollisionEnter = 32, kHookCollisionExit = 64,
+                              kHookTriggerEnter2D = 128, kHookTriggerExit2D = 256,
+                              kHookCollisionEnter2D = 512, kHookCollisionExit2D = 1024;
+    // False once the base version of the hook ran: the component does not handle it.
+    bool handles(uint16_t hook) const { return hooks_ & hook; }
 
 private:
     friend class Engine;
@@ -105,7 +113,7 @@ private:
     bool destroyCalled_ = false;
     bool destroyRequested_ = false;
     bool inLists_ = false;
-    uint8_t hooks_ = kHookUpdate | kHookFixed | kHookLate;
+    uint16_t hooks_ = 0x7ff;        // every hook above, until its base version runs
     uint32_t bucket_ = UINT32_MAX;  // in the engine's type index; none until attached
     uint64_t order_ = 0;            // attach number, for the index's order
     std::vector<SequenceState*> sequences_;

@@ -504,7 +504,7 @@ void Engine::RunStarts() {
         std::erase_if(startList_, [](Component* c) { return c->started_ || c->destroyCalled_; });
 }
 
-void Engine::RunUpdates(uint8_t hook) {
+void Engine::RunUpdates(uint16_t hook) {
     auto& list = hook == Component::kHookUpdate  ? updateList_
                  : hook == Component::kHookFixed ? fixedList_
                                                  : lateList_;

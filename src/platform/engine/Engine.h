@@ -247,7 +247,7 @@ private:
     void FixedStep();
     std::vector<Ref<Component>> ActiveComponents() const;
     void RunStarts();
-    void RunUpdates(uint8_t hook);
+    void RunUpdates(uint16_t hook);
     void RunSequences(WaitKind phase);
     void RunDelayedCalls();
     void RunDestruction();

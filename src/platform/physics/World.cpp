@@ -260,6 +260,7 @@ uint32_t World::AddCollider(Component* collider) {
     Slot& s = slots_[id];
     s = Slot{};
     s.comp = collider;
+    s.ref = collider;
     s.live = true;
     ++liveSlots_;
     MarkDirty(id);
@@ -338,6 +339,7 @@ void World::MarkSubtreeDirty(Entity& root) {
 Host* World::NewHost(Entity& e, Component* rb, int type) {
     auto h = std::make_unique<Host>();
     h->rb = rb;
+    h->rbRef = rb;
     h->entity = &e;
     h->type = type;
     Pose p = PoseOf(e.transform());
@@ -1090,10 +1092,10 @@ Event World::MakeEvent(uint32_t a, uint32_t b, bool trigger, bool enter) const {
     const Slot& A = slots_[a];
     const Slot& B = slots_[b];
     Event e;
-    e.a = A.comp;
-    e.b = B.comp;
-    if (A.host && A.host->rb) e.rbA = A.host->rb;
-    if (B.host && B.host->rb) e.rbB = B.host->rb;
+    e.a = A.ref;
+    e.b = B.ref;
+    if (A.host) e.rbA = A.host->rbRef;
+    if (B.host) e.rbB = B.host->rbRef;
     e.trigger = trigger;
     e.enter = enter;
     e.velA = VelocityOf(A.host);
@@ -1371,9 +1373,13 @@ void World::DeliverSide(const Event& e, bool sideA, Reports& reports) {
                 col.contacts.push_back(
                     {{e.px[i], e.height, e.py[i]}, {e.nx * sign, 0, e.ny * sign}});
         }
+        const uint16_t hook =
+            e.trigger ? (e.enter ? Component::kHookTriggerEnter : Component::kHookTriggerExit)
+                      : (e.enter ? Component::kHookCollisionEnter : Component::kHookCollisionExit);
         for (Entity* r : receivers) {
             if (!r || !r->activeInHierarchy()) continue;
             ForEachComponent(*r, [&](Component& c) {
+                if (!c.handles(hook)) return;
                 if (!e.a.get() || !e.b.get()) return;  // an earlier callback destroyed one
                 if (e.trigger) {
                     if (e.enter)
@@ -1401,9 +1407,14 @@ void World::DeliverSide(const Event& e, bool sideA, Reports& reports) {
             for (int i = 0; i < e.points; ++i)
                 col.contacts.push_back({{e.px[i], e.py[i]}, {e.nx * sign, e.ny * sign}});
         }
+        const uint16_t hook =
+            e.trigger
+                ? (e.enter ? Component::kHookTriggerEnter2D : Component::kHookTriggerExit2D)
+                : (e.enter ? Component::kHookCollisionEnter2D : Component::kHookCollisionExit2D);
         for (Entity* r : receivers) {
             if (!r || !r->activeInHierarchy()) continue;
             ForEachComponent(*r, [&](Component& c) {
+                if (!c.handles(hook)) return;
                 if (!e.a.get() || !e.b.get()) return;
                 if (e.trigger) {
                     if (e.enter)

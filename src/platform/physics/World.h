@@ -29,6 +29,7 @@ struct Pose {
 struct Host {
     b2Body* body = nullptr;
     Component* rb = nullptr;  // Rigidbody or Rigidbody2D; null for an owned body
+    Ref<Component> rbRef;     // the same, kept so contact reports need not read it
     Entity* entity = nullptr;
     size_t index = 0;  // in World::hosts_
     int type = 0;      // b2BodyType
@@ -66,6 +67,7 @@ struct Host {
 
 struct Slot {
     Component* comp = nullptr;  // Collider or Collider2D
+    Ref<Component> ref;         // the same, kept so contact reports need not read it
     Host* host = nullptr;
     bool live = false;
     bool ownsHost = false;

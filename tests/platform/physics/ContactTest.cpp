@@ -288,4 +288,34 @@ TEST_F(ContactRules, ProjectileEndingItselfInItsCallbackExitsOnceOnBothSides) {
     EXPECT_EQ(journal.size(), 4u);
 }
 
+TEST_F(ContactRules, EachCallbackKeepsReachingTheComponentsThatHandleIt) {
+    // Components that leave a callback alone stop being asked for it; the ones beside them
+    // that handle it, or handle only another one, must go on hearing every contact.
+    struct Enters : Component {
+        int heard = 0;
+        void OnTriggerEnter(Collider&) override { ++heard; }
+    };
+    struct Exits : Component {
+        int heard = 0;
+        void OnTriggerExit(Collider&) override { ++heard; }
+    };
+    Entity* sensor = Make("Sensor", {0, 0, 0});
+    Box(sensor, {1, 1, 1}, true);
+    Body(sensor, true);
+    auto* enters = sensor->AddComponent<Enters>();
+    auto* exits = sensor->AddComponent<Exits>();
+    Entity* wall = Make("Wall", {0, 0, 0});
+    Box(wall);
+    for (int round = 0; round < 3; ++round) {
+        sensor->transform().localPosition = {0, 0, 0};
+        Steps(2);
+        sensor->transform().localPosition = {5, 0, 0};
+        Steps(2);
+    }
+    EXPECT_EQ(enters->heard, 3);
+    EXPECT_EQ(exits->heard, 3);
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "Sensor:TriggerEnter:Wall"), 3);
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "Wall:TriggerExit:Sensor"), 3);
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <numeric>
 
@@ -18,6 +19,7 @@ namespace {
 
 constexpr int kMaxPath = 256;
 constexpr int kMaxCorners = 6;
+constexpr int kSteerCorners = 2;
 constexpr int kMaxSearchNodes = 2048;
 // Beyond this an outside move is a teleport: the agent is placed again instead of slid.
 constexpr float kFollowLimit = 2.0f;
@@ -120,13 +122,31 @@ private:
 // index), so the sums, to the last bit, do not depend on how the neighbours were found.
 struct Share {
     uint32_t j;
+    float x;    // the neighbour's
     float w;    // steering weight, or how much two overlap
     Vector3 n;  // the direction they part in
 };
-void SortByX(std::vector<Share>& shares, const std::vector<Vector3>& at) {
-    std::sort(shares.begin(), shares.end(), [&](const Share& a, const Share& b) {
-        return at[a.j].x != at[b.j].x ? at[a.j].x < at[b.j].x : a.j < b.j;
-    });
+void SortByX(std::vector<Share>& shares) {
+    if (shares.size() < 2) return;
+    auto before = [](const Share& a, const Share& b) { return a.x != b.x ? a.x < b.x : a.j < b.j; };
+    // A handful at most, as a rule: placed one by one, as std::sort places that few (the
+    // same order even when a NaN makes the comparison inconsistent).
+    if (shares.size() > 16) {
+        std::sort(shares.begin(), shares.end(), before);
+        return;
+    }
+    for (size_t k = 1; k < shares.size(); ++k) {
+        Share s = shares[k];
+        size_t h = k;
+        if (before(s, shares[0])) {
+            for (; h > 0; --h)
+                shares[h] = shares[h - 1];
+        } else {
+            for (; before(s, shares[h - 1]); --h)
+                shares[h] = shares[h - 1];
+        }
+        shares[h] = s;
+    }
 }
 // Round-off allowance for the boxes searched: wider than any test that follows.
 float Margin(float size) {
@@ -167,9 +187,9 @@ Vector3 Sidestep(const std::vector<Body>& bodies, const std::vector<Vector3>& at
         float reach = me.r + other.r;
         if (std::fabs(lateral) >= reach) return;
         float weight = (1 - std::fabs(lateral) / reach) * (1 - along / look);
-        shares.push_back({static_cast<uint32_t>(j), lateral > 0 ? -weight : weight, {}});
+        shares.push_back({static_cast<uint32_t>(j), at[j].x, lateral > 0 ? -weight : weight, {}});
     });
-    SortByX(shares, at);
+    SortByX(shares);
     float steer = 0;
     for (const Share& s : shares)
         steer += s.w;
@@ -222,9 +242,9 @@ void Separate(Scratch& scratch, float maxRadius) {
                 // Two agents on the very same spot part along x.
                 Vector3 n = len > 1e-5f ? Vector3{d.x / len, 0, d.z / len} : Vector3{1, 0, 0};
                 float overlap = (reach - len) * kSeparationShare;
-                shares.push_back({static_cast<uint32_t>(j), overlap, n});
+                shares.push_back({static_cast<uint32_t>(j), at[j].x, overlap, n});
             });
-            SortByX(shares, at);
+            SortByX(shares);
             for (const Share& s : shares) {
                 const Body& bj = bodies[s.j];
                 float shareI = bi.movable ? (bj.movable ? 0.5f : 1.0f) : 0.0f;
@@ -267,6 +287,7 @@ struct NavigationSystem::Impl {
         mesh = nullptr;
         island.clear();
         islandPolys.clear();
+        lastEnd.valid = false;
     }
 
     void FindIslands() {
@@ -334,6 +355,30 @@ struct NavigationSystem::Impl {
         }
     }
 
+    // A crowd chasing one target searches toward the very same point many times a frame:
+    // the mesh point nearest it is looked up once for all of them.
+    struct NearestEnd {
+        bool valid = false;
+        float x = 0, z = 0;
+        dtPolyRef ref = 0;
+        float pt[3] = {0, 0, 0};
+    };
+    mutable NearestEnd lastEnd;
+    bool NearestToEnd(Vector3 to, dtPolyRef& ref, float* pt) const {
+        // Compared bit for bit, so that -0 and 0 are not taken for each other.
+        NearestEnd& c = lastEnd;
+        if (!c.valid || std::memcmp(&c.x, &to.x, sizeof(float)) != 0 ||
+            std::memcmp(&c.z, &to.z, sizeof(float)) != 0) {
+            c.valid = true;
+            c.x = to.x;
+            c.z = to.z;
+            Nearest(to, c.ref, c.pt);
+        }
+        ref = c.ref;
+        dtVcopy(pt, c.pt);
+        return ref != 0;
+    }
+
     // A corridor from `startRef` to the reachable point nearest `to`; false when none.
     // `cut` tells that the corridor stops short of that point for want of room.
     bool Corridor(dtPolyRef startRef, const float* start, Vector3 to, dtPolyRef* path, int& n,
@@ -341,7 +386,7 @@ struct NavigationSystem::Impl {
         n = 0;
         cut = false;
         dtPolyRef endRef;
-        if (!Nearest(to, endRef, end)) return false;
+        if (!NearestToEnd(to, endRef, end)) return false;
         int from = IslandOf(startRef);
         if (from >= 0 && IslandOf(endRef) != from) NearestOnIsland(from, to, endRef, end);
         query->findPath(startRef, endRef, start, end, &filter, path, &n, kMaxPath);
@@ -365,13 +410,14 @@ struct PathAgent::State {
     bool couldMove = false;
     float placedX = 0, placedZ = 0;  // where the agent last put its entity
     Vector3 searchedFor;
-    Vector3 trackedTarget;  // the destination the corridor's end was last dragged to
+    Vector3 trackedTarget;     // the destination the corridor's end was last dragged to
+    bool dragPending = false;  // the corridor's end is still to be dragged to trackedTarget
     double searchTime = -1e9;
     Vector3 velocity;
     Vector3 candidate;
-    float remaining = std::numeric_limits<float>::infinity();
     bool reachedEnd = false;
     int ncorners = 0;
+    bool cornersCut = false;  // the corners stop after kSteerCorners; the walk goes on
     // The corners hold for the corridor as it was at change number `cornersAt`.
     uint32_t changes = 0, cornersAt = UINT32_MAX;
     float corners[kMaxCorners * 3];
@@ -520,6 +566,29 @@ bool NavigationSystem::Seat(PathAgent& a, bool snap) {
     return true;
 }
 
+float NavigationSystem::Remaining(const PathAgent& a) const {
+    const PathAgent::State& s = *a.state_;
+    const float none = std::numeric_limits<float>::infinity();
+    // A disabled agent's corridor is not kept up, and may name polygons of an older mesh.
+    if (!impl_->mesh || !s.seated || !s.hasPath || !a.isActiveAndEnabled()) return none;
+    const dtPathCorridor& c = s.corridor;
+    float straight[kMaxPath * 3];
+    int count = 0;
+    if (dtStatusFailed(impl_->query->findStraightPath(c.getPos(), c.getTarget(), c.getPath(),
+                                                      c.getPathCount(), straight, nullptr, nullptr,
+                                                      &count, kMaxPath)) ||
+        count == 0)
+        return none;
+    float rem = 0;
+    Vector3 from = FromDt(c.getPos());
+    for (int i = 0; i < count; ++i) {
+        Vector3 p = FromDt(&straight[i * 3]);
+        rem += DistXZ(from, p);
+        from = p;
+    }
+    return rem;
+}
+
 bool NavigationSystem::Search(PathAgent& a) {
     PathAgent::State& s = *a.state_;
     if (!s.seated && !Seat(a, true)) return false;
@@ -537,6 +606,7 @@ bool NavigationSystem::Search(PathAgent& a) {
         return false;
     }
     s.corridor.setCorridor(end, path, n);
+    s.dragPending = false;
     ++s.changes;
     s.hasPath = true;
     // Too far to hold in one corridor: search again on the way.
@@ -589,9 +659,8 @@ void NavigationSystem::Step(float dt) {
             continue;
         }
         if (DistXZ(a->destination_, s.trackedTarget) > 1e-3f) {
-            const float t[3] = {a->destination_.x, 0, a->destination_.z};
-            s.corridor.moveTargetPosition(t, q, f);
-            ++s.changes;
+            // Dragged after the searches: a search this frame replaces the whole corridor.
+            s.dragPending = true;
             s.trackedTarget = a->destination_;
             s.stale = true;
             if (DistXZ(a->destination_, s.searchedFor) > kResearchDistance) s.searchWanted = true;
@@ -612,6 +681,14 @@ void NavigationSystem::Step(float dt) {
             last = i;
         }
         if (last != n) searchCursor_ = last + 1;
+    }
+    for (PathAgent* a : live) {
+        PathAgent::State& s = *a->state_;
+        if (!s.dragPending) continue;
+        s.dragPending = false;
+        const float t[3] = {s.trackedTarget.x, 0, s.trackedTarget.z};
+        s.corridor.moveTargetPosition(t, q, f);
+        ++s.changes;
     }
 
     // Steer toward the next corner of the path, sidestepping agents in the way.
@@ -641,10 +718,26 @@ void NavigationSystem::Step(float dt) {
         const Vector3 here = s.candidate;
         if (!s.hasPath) {
             s.ncorners = 0;
-        } else if (s.cornersAt != s.changes) {
-            s.ncorners =
-                s.corridor.findCorners(s.corners, s.cornerFlags, s.cornerPolys, kMaxCorners, q, f);
-            s.cornersAt = s.changes;
+            s.cornersCut = false;
+        } else {
+            // Steering needs the first corner only, and whether it is the end. The corners
+            // after it only tell whether the end is within arrival distance, which it cannot
+            // be when the second corner lies farther than that from the first. Detour fills
+            // a short buffer with the first corners of the same walk.
+            if (s.cornersAt != s.changes) {
+                s.ncorners = s.corridor.findCorners(s.corners, s.cornerFlags, s.cornerPolys,
+                                                    kSteerCorners + 1, q, f);
+                s.cornersAt = s.changes;
+                s.cornersCut =
+                    s.ncorners == 0 || !(s.cornerFlags[s.ncorners - 1] & DT_STRAIGHTPATH_END);
+            }
+            if (s.cornersCut &&
+                !(s.ncorners == kSteerCorners &&
+                  DistXZ(FromDt(&s.corners[0]), FromDt(&s.corners[3])) > a->endReachedDistance)) {
+                s.ncorners = s.corridor.findCorners(s.corners, s.cornerFlags, s.cornerPolys,
+                                                    kMaxCorners, q, f);
+                s.cornersCut = false;
+            }
         }
         bool arrived = a->hasDestination_ && DistXZ(here, a->destination_) <= a->endReachedDistance;
         if (!a->canMove || arrived || s.ncorners == 0 || a->maxSpeed <= 0) {
@@ -699,7 +792,13 @@ void NavigationSystem::Step(float dt) {
         }
 
         Vector3 here = FromDt(pos);
-        if (s.hasPath) {
+        float toDest = a->hasDestination_ ? DistXZ(here, a->destination_)
+                                          : std::numeric_limits<float>::infinity();
+        bool within = toDest <= a->endReachedDistance;
+        // Near the end of a path that stops short of the destination; a walk past two corners
+        // that lie farther apart than the arrival distance is not.
+        bool nearEnd = false;
+        if (s.hasPath && !within && !s.cornersCut) {
             float rem = 0;
             Vector3 from = here;
             for (int i = 0; i < s.ncorners; ++i) {
@@ -709,15 +808,9 @@ void NavigationSystem::Step(float dt) {
             }
             if (s.ncorners == 0 || !(s.cornerFlags[s.ncorners - 1] & DT_STRAIGHTPATH_END))
                 rem += DistXZ(from, FromDt(s.corridor.getTarget()));
-            s.remaining = rem;
-        } else {
-            s.remaining = std::numeric_limits<float>::infinity();
+            nearEnd = rem <= a->endReachedDistance;
         }
-
-        float toDest = a->hasDestination_ ? DistXZ(here, a->destination_)
-                                          : std::numeric_limits<float>::infinity();
-        bool within = toDest <= a->endReachedDistance;
-        s.reachedEnd = s.hasPath && (within || s.remaining <= a->endReachedDistance);
+        s.reachedEnd = s.hasPath && (within || nearEnd);
 
         if (a->canMove && !s.couldMove) s.armed = true;
         s.couldMove = a->canMove;
@@ -799,7 +892,8 @@ Vector3 PathAgent::velocity() const {
     return state_->velocity;
 }
 float PathAgent::remainingDistance() const {
-    return state_->hasPath ? state_->remaining : std::numeric_limits<float>::infinity();
+    if (!state_->hasPath || !system_) return std::numeric_limits<float>::infinity();
+    return system_->Remaining(*this);
 }
 
 VC_REGISTER_COMPONENT(PathAgent) {

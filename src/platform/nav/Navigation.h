@@ -84,6 +84,7 @@ private:
     void Step(float dt);
     bool Seat(PathAgent& agent, bool snap);
     bool Search(PathAgent& agent);
+    float Remaining(const PathAgent& agent) const;
 
     std::unique_ptr<Impl> impl_;
     NavBuildInput input_;
@@ -126,7 +127,7 @@ public:
     // Within `endReachedDistance` of the destination, or of the end of a path that stops short.
     bool reachedEndOfPath() const;
     Vector3 velocity() const;
-    // Along the path to its end; infinite without a path.
+    // From where the agent stands along its path to the path's end; infinite without a path.
     float remainingDistance() const;
 
     void OnEnable() override;

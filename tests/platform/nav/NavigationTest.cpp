@@ -284,6 +284,39 @@ TEST_F(NavigationTest, RebuildReroutesWalkingAgentsAndMovesCoveredOnesOut) {
     EXPECT_LT(southmost, -3);  // round the wall's nearer end
 }
 
+TEST_F(NavigationTest, RemainingDistanceRunsAlongTheWholeWindingPath) {
+    // Four walls with their gaps at alternate ends: a walk of eight corners or more.
+    ASSERT_TRUE(nav->Rebuild(Room(
+        10, {Box(-4, -6, 6, 0.3f), Box(4, -2, 6, 0.3f), Box(-4, 2, 6, 0.3f), Box(4, 6, 6, 0.3f)})));
+    CountingAgent* a = Spawn("walker", {-8, 0, -9});
+    EXPECT_TRUE(std::isinf(a->remainingDistance()));
+    const Vector3 goal{8, 0, 9};
+    auto length = [](const std::vector<Vector3>& path) {
+        float sum = 0;
+        for (size_t i = 1; i < path.size(); ++i)
+            sum += Flat(path[i - 1], path[i]);
+        return sum;
+    };
+    ASSERT_GE(nav->FindPath(Pos(a), goal).size(), 10u);
+    a->SetDestination(goal);
+    for (int i = 0; i < 5; ++i) {
+        engine.RunFrames(45);
+        float expected = length(nav->FindPath(Pos(a), goal));
+        ASSERT_GT(expected, 8);
+        EXPECT_NEAR(a->remainingDistance(), expected, 0.02f * expected) << "check " << i;
+    }
+    // Not kept up while disabled, and across a rebuild then.
+    a->SetEnabled(false);
+    EXPECT_TRUE(std::isinf(a->remainingDistance()));
+    ASSERT_TRUE(nav->Rebuild(Room(10)));
+    EXPECT_TRUE(std::isinf(a->remainingDistance()));
+    a->SetEnabled(true);
+    engine.RunFrames(1);
+    EXPECT_NEAR(a->remainingDistance(), Flat(Pos(a), goal), 0.05f);
+    a->ClearDestination();
+    EXPECT_TRUE(std::isinf(a->remainingDistance()));
+}
+
 TEST_F(NavigationTest, OutOfReachGoesToTheNearestReachablePoint) {
     struct Case {
         const char* name;

@@ -94,10 +94,16 @@ public:
 
     static constexpr uint16_t kHookUpdate = 1, kHookFixed = 2, kHookLate = 4;
     static constexpr uint16_t kHookTriggerEnter = 8, kHookTriggerExit = 16,
-                              kHookCollisionEnter = 32, kHookCollisionExit = 64,
-                              kHookTriggerEnter2D = 128, kHookTriggerExit2D = 256,
-                              kHookCollisionEnter2D = 512, kHookCollisionExit2D = 1024;
-    static constexpr uint16_t kContactHooks = 0x7f8;
+                              kHookCollisionEnter = 32, kHookCollisionExit = 64;
+    // The 2D callbacks' bits stand as far above the 3D ones as this.
+    static constexpr int kHook2DShift = 4;
+    static constexpr uint16_t kHookTriggerEnter2D = kHookTriggerEnter << kHook2DShift,
+                              kHookTriggerExit2D = kHookTriggerExit << kHook2DShift,
+                              kHookCollisionEnter2D = kHookCollisionEnter << kHook2DShift,
+                              kHookCollisionExit2D = kHookCollisionExit << kHook2DShift;
+    static constexpr uint16_t kContactHooks =
+        (kHookTriggerEnter | kHookTriggerExit | kHookCollisionEnter | kHookCollisionExit) *
+        (1 + (1 << kHook2DShift));
     // False once the base version of the hook ran: the component does not handle it.
     bool handles(uint16_t hook) const { return hooks_ & hook; }
 
@@ -116,7 +122,7 @@ private:
     bool destroyCalled_ = false;
     bool destroyRequested_ = false;
     bool inLists_ = false;
-    uint16_t hooks_ = 0x7ff;        // every hook above, until its base version runs
+    uint16_t hooks_ = kHookUpdate | kHookFixed | kHookLate | kContactHooks;  // until each base runs
     uint32_t bucket_ = UINT32_MAX;  // in the engine's type index; none until attached
     uint64_t order_ = 0;            // attach number, for the index's order
     std::vector<SequenceState*> sequences_;

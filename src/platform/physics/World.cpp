@@ -1336,6 +1336,14 @@ void World::Deliver(std::vector<Event>& events) {
 
 namespace {
 
+// The callback an event calls, as a component's hook bit.
+uint16_t HookOf(const Event& e, bool flat) {
+    const uint16_t hook =
+        e.trigger ? (e.enter ? Component::kHookTriggerEnter : Component::kHookTriggerExit)
+                  : (e.enter ? Component::kHookCollisionEnter : Component::kHookCollisionExit);
+    return flat ? uint16_t(hook << Component::kHook2DShift) : hook;
+}
+
 // Calls `fn` on every component of `e` while it stays active; components added meanwhile
 // are called too, and none is freed before the end of the frame.
 template <class Fn>
@@ -1373,9 +1381,7 @@ void World::DeliverSide(const Event& e, bool sideA, Reports& reports) {
                 col.contacts.push_back(
                     {{e.px[i], e.height, e.py[i]}, {e.nx * sign, 0, e.ny * sign}});
         }
-        const uint16_t hook =
-            e.trigger ? (e.enter ? Component::kHookTriggerEnter : Component::kHookTriggerExit)
-                      : (e.enter ? Component::kHookCollisionEnter : Component::kHookCollisionExit);
+        const uint16_t hook = HookOf(e, false);
         for (Entity* r : receivers) {
             if (!r || !r->activeInHierarchy() || !(r->contactHooks() & hook)) continue;
             ForEachComponent(*r, [&](Component& c) {
@@ -1407,10 +1413,7 @@ void World::DeliverSide(const Event& e, bool sideA, Reports& reports) {
             for (int i = 0; i < e.points; ++i)
                 col.contacts.push_back({{e.px[i], e.py[i]}, {e.nx * sign, e.ny * sign}});
         }
-        const uint16_t hook =
-            e.trigger
-                ? (e.enter ? Component::kHookTriggerEnter2D : Component::kHookTriggerExit2D)
-                : (e.enter ? Component::kHookCollisionEnter2D : Component::kHookCollisionExit2D);
+        const uint16_t hook = HookOf(e, true);
         for (Entity* r : receivers) {
             if (!r || !r->activeInHierarchy() || !(r->contactHooks() & hook)) continue;
             ForEachComponent(*r, [&](Component& c) {

@@ -32,6 +32,9 @@ constexpr float kRearmMargin = 0.05f;
 constexpr int kSeparationPasses = 2;
 constexpr float kSeparationShare = 0.6f;   // of the overlap undone per pass
 constexpr float kLookAheadSeconds = 0.4f;  // how far ahead agents in the way are noticed
+// The crowd grid's rows are this many cells tall: a search walks one run of agents per row, and
+// starting a run costs more than looking at a few more agents in it.
+constexpr float kRowCells = 4;
 
 float DistXZ(Vector3 a, Vector3 b) {
     float dx = a.x - b.x, dz = a.z - b.z;
@@ -56,8 +59,8 @@ struct Slot {
     bool movable;
 };
 
-// Agents binned on a grid of square cells, so each finds those near it without looking at
-// all of them.
+// Agents binned on a grid of cells kRowCells times as tall as they are wide, so each finds
+// those near it without looking at all of them.
 class Neighbours {
 public:
     // Bins `at` afresh; the storage is kept from one frame to the next.
@@ -80,13 +83,16 @@ public:
         if (x0 > x1) x0 = x1 = z0 = z1 = 0;
         // A crowd spread far apart gets coarser cells rather than a huge empty grid.
         cell_ = std::max(cell, 1e-3f);
+        row_ = cell_ * kRowCells;
         const float most = static_cast<float>(32 * n + 64);
-        while ((std::floor((x1 - x0) / cell_) + 1) * (std::floor((z1 - z0) / cell_) + 1) > most)
+        while ((std::floor((x1 - x0) / cell_) + 1) * (std::floor((z1 - z0) / row_) + 1) > most) {
             cell_ *= 2;
+            row_ *= 2;
+        }
         x0_ = x0;
         z0_ = z0;
         nx_ = static_cast<int>(std::floor((x1 - x0) / cell_)) + 1;
-        nz_ = static_cast<int>(std::floor((z1 - z0) / cell_)) + 1;
+        nz_ = static_cast<int>(std::floor((z1 - z0) / row_)) + 1;
         // Counted one place up, so that placing the slots leaves start_[c] at cell c's start.
         start_.assign(static_cast<size_t>(nx_ * nz_) + 2, 0);
         cellOf_.resize(n);
@@ -116,13 +122,13 @@ public:
 
 private:
     int CellX(float x) const { return Clamp((x - x0_) / cell_, nx_); }
-    int CellZ(float z) const { return Clamp((z - z0_) / cell_, nz_); }
+    int CellZ(float z) const { return Clamp((z - z0_) / row_, nz_); }
     static int Clamp(float v, int n) {
         if (!(v > 0)) return 0;  // NaN too
         return v >= static_cast<float>(n - 1) ? n - 1 : static_cast<int>(v);
     }
 
-    float cell_ = 1, x0_ = 0, z0_ = 0;
+    float cell_ = 1, row_ = 1, x0_ = 0, z0_ = 0;
     int nx_ = 1, nz_ = 1;
     std::vector<uint32_t> start_{0, 0}, cellOf_;
     std::vector<Slot> slots_;
@@ -130,11 +136,12 @@ private:
 
 // A neighbour's share of a crowd pass. The passes add the shares up by the neighbours' x (then
 // index), so the sums, to the last bit, do not depend on how the neighbours were found.
+// A share is weighed only when it is added: the search keeps what the weighing needs.
 struct Share {
     uint32_t j;
-    float x;    // the neighbour's
-    float w;    // steering weight, or how much two overlap
-    Vector3 n;  // the direction they part in
+    float x;      // the neighbour's
+    float u, v;   // its offset: along and aside for steering, in x and z for separation
+    float reach;  // the two radii together
 };
 void SortByX(Share* shares, size_t count) {
     if (count < 2) return;
@@ -187,8 +194,8 @@ Vector3 Sidestep(const std::vector<Body>& bodies, const std::vector<Vector3>& at
     }
     const float m = Margin(look);
     size_t count = 0;
-    // Every agent in the runs is weighed and written; only those in the way are kept, which
-    // spares a guess per agent that a crowd's jostling makes hard to call.
+    // Every agent in the runs is written; only those in the way are kept, which spares a
+    // guess per agent that a crowd's jostling makes hard to call.
     near.Within(bx0 - m, bx1 + m, bz0 - m, bz1 + m, [&](const Slot* o, const Slot* last) {
         for (; o != last; ++o) {
             float offX = o->x - here.x, offZ = o->z - here.z;
@@ -197,15 +204,17 @@ Vector3 Sidestep(const std::vector<Body>& bodies, const std::vector<Vector3>& at
             float reach = me.r + o->r;
             bool in = (o->x >= lo) & (o->x <= hi) & (o->j != self) & !(along <= 0) &
                       !(along > std::min(look, toCorner + o->r)) & !(std::fabs(lateral) >= reach);
-            float weight = (1 - std::fabs(lateral) / reach) * (1 - along / look);
-            shares[count] = {o->j, o->x, lateral > 0 ? -weight : weight, {}};
+            shares[count] = {o->j, o->x, along, lateral, reach};
             count += in;
         }
     });
     SortByX(shares, count);
     float steer = 0;
-    for (size_t k = 0; k < count; ++k)
-        steer += shares[k].w;
+    for (size_t k = 0; k < count; ++k) {
+        const Share& s = shares[k];
+        float weight = (1 - std::fabs(s.v) / s.reach) * (1 - s.u / look);
+        steer += s.v > 0 ? -weight : weight;
+    }
     if (steer == 0) return dir;
     steer = std::clamp(steer, -2.0f, 2.0f);
     return (dir + side * steer).normalized();
@@ -244,31 +253,30 @@ void Separate(Scratch& scratch, float maxRadius) {
             const float lo = at[i].x - range, hi = at[i].x + range, m = Margin(range);
             const Vector3 here = at[i];
             size_t count = 0;
-            // Weighed and written whether they touch or not, as in Sidestep; each pair once.
-            near.Within(
-                lo - m, hi + m, here.z - range - m, here.z + range + m,
-                [&](const Slot* o, const Slot* last) {
-                    for (; o != last; ++o) {
-                        float reach = bi.r + o->r;
-                        float dx = o->x - here.x, dz = o->z - here.z;
-                        float d2 = dx * dx + dz * dz;
-                        bool in = (o->j > i) & (o->x >= lo) & (o->x <= hi) &
-                                  (bi.movable | o->movable) & !(d2 >= reach * reach);
-                        float len = std::sqrt(d2);
-                        // Two agents on the very same spot part along x.
-                        Vector3 n = len > 1e-5f ? Vector3{dx / len, 0, dz / len} : Vector3{1, 0, 0};
-                        float overlap = (reach - len) * kSeparationShare;
-                        shares[count] = {o->j, o->x, overlap, n};
-                        count += in;
-                    }
-                });
+            // Written whether they touch or not, as in Sidestep; each pair once.
+            near.Within(lo - m, hi + m, here.z - range - m, here.z + range + m,
+                        [&](const Slot* o, const Slot* last) {
+                            for (; o != last; ++o) {
+                                float reach = bi.r + o->r;
+                                float dx = o->x - here.x, dz = o->z - here.z;
+                                float d2 = dx * dx + dz * dz;
+                                bool in = (o->j > i) & (o->x >= lo) & (o->x <= hi) &
+                                          (bi.movable | o->movable) & !(d2 >= reach * reach);
+                                shares[count] = {o->j, o->x, dx, dz, reach};
+                                count += in;
+                            }
+                        });
             SortByX(shares, count);
             for (size_t k = 0; k < count; ++k) {
                 const Share& s = shares[k];
+                float len = std::sqrt(s.u * s.u + s.v * s.v);
+                // Two agents on the very same spot part along x.
+                Vector3 n = len > 1e-5f ? Vector3{s.u / len, 0, s.v / len} : Vector3{1, 0, 0};
+                float overlap = (s.reach - len) * kSeparationShare;
                 const Body& bj = bodies[s.j];
                 float shareI = bi.movable ? (bj.movable ? 0.5f : 1.0f) : 0.0f;
-                push[i] -= s.n * (s.w * shareI);
-                push[s.j] += s.n * (s.w * (1.0f - shareI));
+                push[i] -= n * (overlap * shareI);
+                push[s.j] += n * (overlap * (1.0f - shareI));
             }
             any |= count > 0;
         }

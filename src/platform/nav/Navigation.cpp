@@ -21,6 +21,7 @@ constexpr int kMaxPath = 256;
 constexpr int kMaxCorners = 6;
 constexpr int kSteerCorners = 2;
 constexpr int kMaxSearchNodes = 2048;
+constexpr int kDragVisited = 16;  // polygons a corridor's end may cross in one drag
 // Beyond this an outside move is a teleport: the agent is placed again instead of slid.
 constexpr float kFollowLimit = 2.0f;
 // A destination that drifts is tracked by dragging the path's end; a full search follows
@@ -792,12 +793,43 @@ void NavigationSystem::Step(float dt) {
         }
         if (last != n) searchCursor_ = last + 1;
     }
+    // Dragging a corridor's end walks the mesh from the old end to the new one and merges the
+    // polygons walked into the corridor, as dtPathCorridor::moveTargetPosition does. The walk
+    // depends only on its two ends, so a crowd whose corridors end together walks it once.
+    struct Drag {
+        bool valid = false;
+        dtPolyRef from = 0;
+        float start[3], to[3], result[3];
+        dtStatus status = 0;
+        dtPolyRef visited[kDragVisited];
+        int nvisited = 0;
+    } drag;
     for (PathAgent* a : live) {
         PathAgent::State& s = *a->state_;
         if (!s.dragPending) continue;
         s.dragPending = false;
         const float t[3] = {s.trackedTarget.x, 0, s.trackedTarget.z};
-        s.corridor.moveTargetPosition(t, q, f);
+        const dtPolyRef last = s.corridor.getLastPoly();
+        const float* end = s.corridor.getTarget();
+        // Bit for bit, as for the shared nearest point.
+        if (!drag.valid || drag.from != last || std::memcmp(drag.start, end, sizeof drag.start) ||
+            std::memcmp(drag.to, t, sizeof drag.to)) {
+            drag.valid = true;
+            drag.from = last;
+            dtVcopy(drag.start, end);
+            dtVcopy(drag.to, t);
+            drag.nvisited = 0;
+            drag.status = q->moveAlongSurface(last, end, t, f, drag.result, drag.visited,
+                                              &drag.nvisited, kDragVisited);
+        }
+        if (dtStatusSucceed(drag.status)) {
+            dtPolyRef path[kMaxPath];
+            const int n = s.corridor.getPathCount();
+            std::copy(s.corridor.getPath(), s.corridor.getPath() + n, path);
+            s.corridor.setCorridor(
+                drag.result, path,
+                dtMergeCorridorEndMoved(path, n, kMaxPath, drag.visited, drag.nvisited));
+        }
         ++s.changes;
     }
 

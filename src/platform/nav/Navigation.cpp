@@ -77,7 +77,8 @@ public:
         x0_ = z0_ = 0;
         nx_ = nz_ = 1;
         start_.assign(2, 0);
-        Size(0);
+        // Sized once: a resize to a smaller and back to a larger size would fill every place.
+        Size(n);
         if (n == 0) return;
         float x0 = std::numeric_limits<float>::max(), z0 = x0;
         float x1 = std::numeric_limits<float>::lowest(), z1 = x1;
@@ -110,7 +111,6 @@ public:
         }
         for (size_t c = 2; c < start_.size(); ++c)
             start_[c] += start_[c - 1];
-        Size(n);
         for (size_t i = 0; i < n; ++i) {
             const uint32_t k = start_[cellOf_[i] + 1]++;
             xs_[k] = at[i].x;

@@ -25,9 +25,9 @@ struct Pose {
 };
 
 // One Box2D body: a Rigidbody's, or one a collider owns (static, or kinematic for a
-// character controller). What the step reads for every body comes first, on as few cache
-// lines as it fits: the step visits thousands of these twice.
-struct alignas(64) Host {
+// character controller). What the step reads for every body comes first, together: the step
+// visits thousands of these twice. (Aligning them to cache lines measured slower: more memory.)
+struct Host {
     b2Body* body = nullptr;
     Component* rb = nullptr;  // Rigidbody or Rigidbody2D; null for an owned body
     Entity* entity = nullptr;
@@ -76,7 +76,7 @@ struct alignas(64) Host {
 };
 
 // One collider. What the step compares every time comes first, then its shape.
-struct alignas(64) Slot {
+struct Slot {
     bool live = false;
     bool sensor = false;
     bool ownsHost = false;

@@ -32,6 +32,9 @@ constexpr float kRearmMargin = 0.05f;
 constexpr int kSeparationPasses = 2;
 constexpr float kSeparationShare = 0.6f;   // of the overlap undone per pass
 constexpr float kLookAheadSeconds = 0.4f;  // how far ahead agents in the way are noticed
+// The crowd grid's rows are this many cells tall: a search walks one run of agents per row, and
+// starting a run costs more than looking at a few more agents in it.
+constexpr float kRowCells = 4;
 
 float DistXZ(Vector3 a, Vector3 b) {
     float dx = a.x - b.x, dz = a.z - b.z;
@@ -48,17 +51,25 @@ struct Body {
     bool movable;
 };
 
-// Agents binned on a grid of square cells, so each finds those near it without looking at
-// all of them.
+// An agent as binned: a copy of what the crowd passes read of it, so a search walks one
+// array instead of following indices into others.
+struct Slot {
+    float x, z, r;
+    uint32_t j;
+    bool movable;
+};
+
+// Agents binned on a grid of cells kRowCells times as tall as they are wide, so each finds
+// those near it without looking at all of them.
 class Neighbours {
 public:
     // Bins `at` afresh; the storage is kept from one frame to the next.
-    void Build(const std::vector<Vector3>& at, float cell) {
+    void Build(const std::vector<Vector3>& at, const std::vector<Body>& bodies, float cell) {
         const size_t n = at.size();
         x0_ = z0_ = 0;
         nx_ = nz_ = 1;
         start_.assign(2, 0);
-        members_.clear();
+        slots_.clear();
         if (n == 0) return;
         float x0 = std::numeric_limits<float>::max(), z0 = x0;
         float x1 = std::numeric_limits<float>::lowest(), z1 = x1;
@@ -72,70 +83,76 @@ public:
         if (x0 > x1) x0 = x1 = z0 = z1 = 0;
         // A crowd spread far apart gets coarser cells rather than a huge empty grid.
         cell_ = std::max(cell, 1e-3f);
+        row_ = cell_ * kRowCells;
         const float most = static_cast<float>(32 * n + 64);
-        while ((std::floor((x1 - x0) / cell_) + 1) * (std::floor((z1 - z0) / cell_) + 1) > most)
+        while ((std::floor((x1 - x0) / cell_) + 1) * (std::floor((z1 - z0) / row_) + 1) > most) {
             cell_ *= 2;
+            row_ *= 2;
+        }
         x0_ = x0;
         z0_ = z0;
         nx_ = static_cast<int>(std::floor((x1 - x0) / cell_)) + 1;
-        nz_ = static_cast<int>(std::floor((z1 - z0) / cell_)) + 1;
-        start_.assign(static_cast<size_t>(nx_ * nz_) + 1, 0);
+        nz_ = static_cast<int>(std::floor((z1 - z0) / row_)) + 1;
+        // Counted one place up, so that placing the slots leaves start_[c] at cell c's start.
+        start_.assign(static_cast<size_t>(nx_ * nz_) + 2, 0);
         cellOf_.resize(n);
         for (size_t i = 0; i < n; ++i) {
             cellOf_[i] = static_cast<uint32_t>(CellX(at[i].x) + nx_ * CellZ(at[i].z));
-            ++start_[cellOf_[i] + 1];
+            ++start_[cellOf_[i] + 2];
         }
-        for (size_t c = 1; c < start_.size(); ++c)
+        for (size_t c = 2; c < start_.size(); ++c)
             start_[c] += start_[c - 1];
-        members_.resize(n);
-        fill_.assign(start_.begin(), start_.end() - 1);
+        slots_.resize(n);
         for (size_t i = 0; i < n; ++i)
-            members_[fill_[cellOf_[i]]++] = static_cast<uint32_t>(i);
+            slots_[start_[cellOf_[i] + 1]++] = {at[i].x, at[i].z, bodies[i].r,
+                                                static_cast<uint32_t>(i), bodies[i].movable};
     }
-    // Calls fn(j) for every other agent in the cells the box [x0, x1] x [z0, z1] touches (and
-    // perhaps a few more), in no particular order.
+    size_t size() const { return slots_.size(); }
+    // Calls fn(first, last) for the runs of agents in the cells the box [x0, x1] x [z0, z1]
+    // touches, one run per row of cells; the caller refuses those out of reach, itself too.
     template <class Fn>
-    void Within(size_t i, float x0, float x1, float z0, float z1, Fn fn) const {
+    void Within(float x0, float x1, float z0, float z1, Fn fn) const {
         const int cx0 = CellX(x0), cx1 = CellX(x1), cz0 = CellZ(z0), cz1 = CellZ(z1);
         for (int cz = cz0; cz <= cz1; ++cz) {
             const size_t row = static_cast<size_t>(nx_ * cz);
-            for (uint32_t k = start_[row + static_cast<size_t>(cx0)];
-                 k < start_[row + static_cast<size_t>(cx1) + 1]; ++k)
-                if (members_[k] != i) fn(static_cast<size_t>(members_[k]));
+            fn(slots_.data() + start_[row + static_cast<size_t>(cx0)],
+               slots_.data() + start_[row + static_cast<size_t>(cx1) + 1]);
         }
     }
 
 private:
     int CellX(float x) const { return Clamp((x - x0_) / cell_, nx_); }
-    int CellZ(float z) const { return Clamp((z - z0_) / cell_, nz_); }
+    int CellZ(float z) const { return Clamp((z - z0_) / row_, nz_); }
     static int Clamp(float v, int n) {
         if (!(v > 0)) return 0;  // NaN too
         return v >= static_cast<float>(n - 1) ? n - 1 : static_cast<int>(v);
     }
 
-    float cell_ = 1, x0_ = 0, z0_ = 0;
+    float cell_ = 1, row_ = 1, x0_ = 0, z0_ = 0;
     int nx_ = 1, nz_ = 1;
-    std::vector<uint32_t> start_{0, 0}, members_, cellOf_, fill_;
+    std::vector<uint32_t> start_{0, 0}, cellOf_;
+    std::vector<Slot> slots_;
 };
 
 // A neighbour's share of a crowd pass. The passes add the shares up by the neighbours' x (then
 // index), so the sums, to the last bit, do not depend on how the neighbours were found.
+// A share is weighed only when it is added: the search keeps what the weighing needs.
 struct Share {
     uint32_t j;
-    float x;    // the neighbour's
-    float w;    // steering weight, or how much two overlap
-    Vector3 n;  // the direction they part in
+    float x;      // the neighbour's
+    float u, v;   // its offset: along and aside for steering, in x and z for separation
+    float reach;  // the two radii together
 };
-void SortByX(std::vector<Share>& shares) {
-    if (shares.size() < 2) return;
+void SortByX(Share* shares, size_t count) {
+    if (count < 2) return;
     auto before = [](const Share& a, const Share& b) { return a.x != b.x ? a.x < b.x : a.j < b.j; };
     // A handful at most, as a rule: placed one by one, as std::sort places that few (the
     // same order even when a NaN makes the comparison inconsistent).
-    if (shares.size() > 16) {
-        std::sort(shares.begin(), shares.end(), before);
+    if (count > 16) {
+        std::sort(shares, shares + count, before);
         return;
     }
-    for (size_t k = 1; k < shares.size(); ++k) {
+    for (size_t k = 1; k < count; ++k) {
         Share s = shares[k];
         size_t h = k;
         if (before(s, shares[0])) {
@@ -154,10 +171,10 @@ float Margin(float size) {
 }
 
 // Bends `dir` to pass agents standing between this one and its next corner. Each passes the
-// other on its own right when they meet head on.
+// other on its own right when they meet head on. `shares` has room for every agent.
 Vector3 Sidestep(const std::vector<Body>& bodies, const std::vector<Vector3>& at,
                  const Neighbours& near, float maxRadius, size_t self, Vector3 dir, float toCorner,
-                 float speed, std::vector<Share>& shares) {
+                 float speed, Share* shares) {
     const Body& me = bodies[self];
     const float look = me.r + maxRadius + std::max(0.5f, speed * kLookAheadSeconds);
     const Vector3 side{dir.z, 0, -dir.x};
@@ -176,23 +193,28 @@ Vector3 Sidestep(const std::vector<Body>& bodies, const std::vector<Vector3>& at
         }
     }
     const float m = Margin(look);
-    shares.clear();
-    near.Within(self, bx0 - m, bx1 + m, bz0 - m, bz1 + m, [&](size_t j) {
-        if (!(at[j].x >= lo && at[j].x <= hi)) return;
-        const Body& other = bodies[j];
-        Vector3 off = at[j] - at[self];
-        float along = off.x * dir.x + off.z * dir.z;
-        if (along <= 0 || along > std::min(look, toCorner + other.r)) return;
-        float lateral = off.x * side.x + off.z * side.z;
-        float reach = me.r + other.r;
-        if (std::fabs(lateral) >= reach) return;
-        float weight = (1 - std::fabs(lateral) / reach) * (1 - along / look);
-        shares.push_back({static_cast<uint32_t>(j), at[j].x, lateral > 0 ? -weight : weight, {}});
+    size_t count = 0;
+    // Every agent in the runs is written; only those in the way are kept, which spares a
+    // guess per agent that a crowd's jostling makes hard to call.
+    near.Within(bx0 - m, bx1 + m, bz0 - m, bz1 + m, [&](const Slot* o, const Slot* last) {
+        for (; o != last; ++o) {
+            float offX = o->x - here.x, offZ = o->z - here.z;
+            float along = offX * dir.x + offZ * dir.z;
+            float lateral = offX * side.x + offZ * side.z;
+            float reach = me.r + o->r;
+            bool in = (o->x >= lo) & (o->x <= hi) & (o->j != self) & !(along <= 0) &
+                      !(along > std::min(look, toCorner + o->r)) & !(std::fabs(lateral) >= reach);
+            shares[count] = {o->j, o->x, along, lateral, reach};
+            count += in;
+        }
     });
-    SortByX(shares);
+    SortByX(shares, count);
     float steer = 0;
-    for (const Share& s : shares)
-        steer += s.w;
+    for (size_t k = 0; k < count; ++k) {
+        const Share& s = shares[k];
+        float weight = (1 - std::fabs(s.v) / s.reach) * (1 - s.u / look);
+        steer += s.v > 0 ? -weight : weight;
+    }
     if (steer == 0) return dir;
     steer = std::clamp(steer, -2.0f, 2.0f);
     return (dir + side * steer).normalized();
@@ -214,44 +236,49 @@ void Separate(Scratch& scratch, float maxRadius) {
     if (bodies.size() < 2) return;
     std::vector<Vector3>& at = scratch.at;
     std::vector<Vector3>& push = scratch.push;
-    std::vector<Share>& shares = scratch.shares;
+    scratch.shares.resize(bodies.size());
+    Share* shares = scratch.shares.data();
     Neighbours& near = scratch.near;
     at.resize(bodies.size());
     push.resize(bodies.size());
     for (int pass = 0; pass < kSeparationPasses; ++pass) {
         for (size_t i = 0; i < bodies.size(); ++i)
             at[i] = *bodies[i].pos;
-        near.Build(at, maxRadius);
+        near.Build(at, bodies, maxRadius);
         std::fill(push.begin(), push.end(), Vector3{});
         bool any = false;
         for (size_t i = 0; i < bodies.size(); ++i) {
             const Body& bi = bodies[i];
             const float range = bi.r + maxRadius;
             const float lo = at[i].x - range, hi = at[i].x + range, m = Margin(range);
-            shares.clear();
-            near.Within(i, lo - m, hi + m, at[i].z - range - m, at[i].z + range + m, [&](size_t j) {
-                if (j < i) return;  // each pair once
-                if (!(at[j].x >= lo && at[j].x <= hi)) return;
-                const Body& bj = bodies[j];
-                if (!bi.movable && !bj.movable) return;
-                float reach = bi.r + bj.r;
-                Vector3 d = at[j] - at[i];
-                float d2 = d.x * d.x + d.z * d.z;
-                if (d2 >= reach * reach) return;
-                float len = std::sqrt(d2);
+            const Vector3 here = at[i];
+            size_t count = 0;
+            // Written whether they touch or not, as in Sidestep; each pair once.
+            near.Within(lo - m, hi + m, here.z - range - m, here.z + range + m,
+                        [&](const Slot* o, const Slot* last) {
+                            for (; o != last; ++o) {
+                                float reach = bi.r + o->r;
+                                float dx = o->x - here.x, dz = o->z - here.z;
+                                float d2 = dx * dx + dz * dz;
+                                bool in = (o->j > i) & (o->x >= lo) & (o->x <= hi) &
+                                          (bi.movable | o->movable) & !(d2 >= reach * reach);
+                                shares[count] = {o->j, o->x, dx, dz, reach};
+                                count += in;
+                            }
+                        });
+            SortByX(shares, count);
+            for (size_t k = 0; k < count; ++k) {
+                const Share& s = shares[k];
+                float len = std::sqrt(s.u * s.u + s.v * s.v);
                 // Two agents on the very same spot part along x.
-                Vector3 n = len > 1e-5f ? Vector3{d.x / len, 0, d.z / len} : Vector3{1, 0, 0};
-                float overlap = (reach - len) * kSeparationShare;
-                shares.push_back({static_cast<uint32_t>(j), at[j].x, overlap, n});
-            });
-            SortByX(shares);
-            for (const Share& s : shares) {
+                Vector3 n = len > 1e-5f ? Vector3{s.u / len, 0, s.v / len} : Vector3{1, 0, 0};
+                float overlap = (s.reach - len) * kSeparationShare;
                 const Body& bj = bodies[s.j];
                 float shareI = bi.movable ? (bj.movable ? 0.5f : 1.0f) : 0.0f;
-                push[i] -= s.n * (s.w * shareI);
-                push[s.j] += s.n * (s.w * (1.0f - shareI));
+                push[i] -= n * (overlap * shareI);
+                push[s.j] += n * (overlap * (1.0f - shareI));
             }
-            any |= !shares.empty();
+            any |= count > 0;
         }
         if (!any) return;
         for (size_t i = 0; i < bodies.size(); ++i)
@@ -708,8 +735,9 @@ void NavigationSystem::Step(float dt) {
         maxRadius = std::max(maxRadius, bodies.back().r);
     }
     Neighbours& near = scratch.near;
-    near.Build(at, maxRadius);
-    std::vector<Share>& shares = scratch.shares;
+    near.Build(at, bodies, maxRadius);
+    scratch.shares.resize(bodies.size());
+    Share* shares = scratch.shares.data();
     for (size_t bi = 0, li = 0; li < live.size(); ++li) {
         PathAgent* a = live[li];
         PathAgent::State& s = *a->state_;

@@ -681,9 +681,7 @@ void World::PreStepSlots() {
     }
 }
 
-void World::RefreshHeights(Host& h) {
-    // Most bodies keep their height from step to step; NaN never matches and is written.
-    if (h.heightsValid && h.heightsY == h.y) return;
+void World::WriteHeights(Host& h) {
     h.heightsY = h.y;
     h.heightsValid = true;
     for (uint32_t id : h.slots) {

@@ -188,7 +188,11 @@ private:
     void PostStepHosts(float dt);
     struct WallStop;
     void StopAtWalls(Host& h, WallStop& stop);
-    void RefreshHeights(Host& h);
+    // Most bodies keep their height from step to step; NaN never matches and is written.
+    void RefreshHeights(Host& h) {
+        if (!h.heightsValid || !(h.heightsY == h.y)) WriteHeights(h);
+    }
+    void WriteHeights(Host& h);
     void EvaluateContacts();
     void NoteLayers(Host& h);
     void KinematicPass();

@@ -14,12 +14,6 @@ Vector3 Quaternion::operator*(Vector3 v) const {
     return v + t * w + Vector3::Cross(q, t);
 }
 
-Quaternion Quaternion::normalized() const {
-    float m = std::sqrt(x * x + y * y + z * z + w * w);
-    if (m < 1e-9f) return identity();
-    return {x / m, y / m, z / m, w / m};
-}
-
 Quaternion Quaternion::AngleAxis(float degrees, Vector3 axis) {
     // A unit axis comes out of normalizing unchanged to the bit; most callers pass one.
     Vector3 a = axis.sqrMagnitude() == 1.0f ? axis : axis.normalized();

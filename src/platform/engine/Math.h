@@ -89,7 +89,12 @@ struct Quaternion {
     constexpr bool operator==(const Quaternion&) const = default;
 
     constexpr Quaternion Inverse() const { return {-x, -y, -z, w}; }  // unit quaternions
-    Quaternion normalized() const;
+    // Inline: physics turns every spinning body by one each step.
+    Quaternion normalized() const {
+        float m = std::sqrt(x * x + y * y + z * z + w * w);
+        if (m < 1e-9f) return identity();
+        return {x / m, y / m, z / m, w / m};
+    }
 
     static Quaternion AngleAxis(float degrees, Vector3 axis);
     // Degrees, applied z then x then y (roll, pitch, yaw).

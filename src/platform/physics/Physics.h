@@ -61,9 +61,10 @@ struct ShapePiece {
     bool operator==(const ShapePiece&) const = default;
 };
 struct ShapeDesc {
-    ShapePiece pieces[3];
+    // The count and heights first: a comparison reads them with the first piece.
     int count = 0;
     float yLo = 0, yHi = 0;
+    ShapePiece pieces[3];
     bool operator==(const ShapeDesc& o) const;
 };
 }  // namespace physics_detail

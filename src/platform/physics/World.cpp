@@ -230,12 +230,13 @@ float World::HeightOf(const Transform& t) const {
     return mode_ == Mode::Plane ? t.position().y : 0.0f;
 }
 
-void World::Describe(const Slot& s, ShapeDesc& out, Vector3 scale) const {
-    out = ShapeDesc{};
+ShapeDesc World::Describe(const Slot& s, Vector3 scale) const {
+    ShapeDesc out;
     if (mode_ == Mode::Plane)
         static_cast<const Collider*>(s.comp)->DescribeShape(out, scale);
     else
         static_cast<const Collider2D*>(s.comp)->DescribeShape(out, scale);
+    return out;
 }
 
 bool World::IsTrigger(const Slot& s) const {
@@ -469,7 +470,7 @@ void World::CreateFixtures(uint32_t id) {
     Host& h = *s.host;
     Transform& t = s.comp->transform();
     s.scale = t.lossyScale();
-    Describe(s, s.shape, s.scale);
+    s.shape = Describe(s, s.scale);
     s.layer = s.comp->entity().layer;
     s.sensor = IsTrigger(s);
     if (mode_ == Mode::Plane) {
@@ -551,10 +552,17 @@ void World::RefreshHostShapeInfo(Host& h) {
     h.hasSensor = false;
     h.minExtent = kHuge;
     h.bottom = 0;
+    h.layerBits = h.sensorLayerBits = h.solidLayerBits = 0;
+    h.heightsValid = false;
     bool first = true;
     for (uint32_t id : h.slots) {
         const Slot& s = slots_[id];
         h.hasSensor |= s.sensor;
+        if (!s.fixtures.empty()) {
+            const uint32_t bit = 1u << (s.layer & 31);
+            h.layerBits |= bit;
+            (s.sensor ? h.sensorLayerBits : h.solidLayerBits) |= bit;
+        }
         for (int i = 0; i < s.shape.count; ++i) {
             const ShapePiece& p = s.shape.pieces[i];
             float e = p.circle ? p.radius : std::min(p.halfExtents.x, p.halfExtents.y);
@@ -618,8 +626,7 @@ void World::PreStepSlots() {
         Entity& e = s.comp->entity();
         Transform& t = e.transform();
         Vector3 scale = t.lossyScale();
-        ShapeDesc d;
-        Describe(s, d, scale);
+        const ShapeDesc d = Describe(s, scale);
         bool rebuild = !(d == s.shape) || !(scale == s.scale);
         if (!rebuild && &e != s.host->entity) {
             Pose hp = PoseOf(s.host->entity->transform());
@@ -645,6 +652,7 @@ void World::PreStepSlots() {
             s.layer = e.layer;
             for (b2Fixture* f : s.fixtures)
                 f->SetFilterData(LayerFilter(s.layer));  // filtered again at the next step
+            RefreshHostShapeInfo(*s.host);
         }
         bool trigger = IsTrigger(s);
         if (trigger != s.sensor) {
@@ -673,7 +681,9 @@ void World::PreStepSlots() {
     }
 }
 
-void World::RefreshHeights(Host& h) {
+void World::WriteHeights(Host& h) {
+    h.heightsY = h.y;
+    h.heightsValid = true;
     for (uint32_t id : h.slots) {
         Slot& s = slots_[id];
         s.ymin = h.y + s.yLo;
@@ -684,6 +694,7 @@ void World::RefreshHeights(Host& h) {
 void World::PreStepHosts(float dt) {
     const bool plane = mode_ == Mode::Plane;
     layers_ = {};
+    triggerTesters_.clear();
     for (auto& hp : hosts_) {
         Host& h = *hp;
         b2Body* body = h.body;
@@ -936,7 +947,13 @@ void World::PostStepHosts(float dt) {
     for (auto& hp : hosts_) {
         Host& h = *hp;
         b2Body* body = h.body;
-        if (h.type == b2_dynamicBody) StopAtWalls(h, stop);
+        if (h.type == b2_dynamicBody) {
+            // Within its own size a step ends at worst at a wall's face, and the solver
+            // pushes it back out on the side it came from.
+            const b2Vec2 at = body->GetPosition();
+            const float dx = at.x - h.prev.x, dy = at.y - h.prev.y;
+            if (!(dx * dx + dy * dy <= h.minExtent * h.minExtent)) StopAtWalls(h, stop);
+        }
         Transform& t = h.entity->transform();
         b2Vec2 p = body->GetPosition();
         float angle = body->GetAngle();
@@ -1007,17 +1024,12 @@ void World::PostStepHosts(float dt) {
     }
 }
 
-// A dynamic body that moved further than its own size this step may have passed through a
-// wall. Its solid shapes are swept against solid static and kinematic shapes; when one was
-// met on the way, the body goes back to where it touched, keeping its velocity, so that the
+// A dynamic body that moved further than its own size this step (or to nowhere) may have
+// passed through a wall. Its solid shapes are swept against solid static and kinematic shapes; when
+// one was met on the way, the body goes back to where it touched, keeping its velocity, so that the
 // next step meets the wall as an ordinary contact.
 void World::StopAtWalls(Host& h, WallStop& stop) {
     b2Body* body = h.body;
-    b2Vec2 p = body->GetPosition();
-    float dx = p.x - h.prev.x, dy = p.y - h.prev.y;
-    // Within its own size a step ends at worst at a wall's face, and the solver pushes
-    // it back out on the side it came from.
-    if (dx * dx + dy * dy <= h.minExtent * h.minExtent) return;
     auto list = [&](WallGrid& grid, int type) {
         for (auto& other : hosts_) {
             if (other->type != type) continue;
@@ -1192,18 +1204,16 @@ void World::Touch(uint32_t a, uint32_t b, bool trigger, b2Contact* contact) {
 
 // Box2D never pairs two non-dynamic bodies, nor sweeps a sensor: kinematic bodies (and fast
 // bodies carrying triggers) test their trigger pairs here.
-void World::NoteLayers(const Host& h) {
-    const bool fixed = h.type != b2_dynamicBody;
-    for (uint32_t id : h.slots) {
-        const Slot& s = slots_[id];
-        if (s.fixtures.empty()) continue;
-        const uint32_t bit = 1u << (s.layer & 31);
-        layers_.any |= bit;
-        if (s.sensor) layers_.sensors |= bit;
-        if (fixed) layers_.fixedAny |= bit;
-        if (fixed && s.sensor) layers_.fixedSensors |= bit;
-        if (h.type == b2_kinematicBody && !s.sensor) layers_.kinematicSolids |= bit;
+void World::NoteLayers(Host& h) {
+    layers_.any |= h.layerBits;
+    layers_.sensors |= h.sensorLayerBits;
+    if (h.type != b2_dynamicBody) {
+        layers_.fixedAny |= h.layerBits;
+        layers_.fixedSensors |= h.sensorLayerBits;
     }
+    if (h.type == b2_kinematicBody) layers_.kinematicSolids |= h.solidLayerBits;
+    if (h.type == b2_kinematicBody || (h.type == b2_dynamicBody && h.hasSensor))
+        triggerTesters_.push_back(&h);
 }
 
 void World::KinematicPass() {
@@ -1224,7 +1234,7 @@ void World::KinematicPass() {
         }
     } query;
     query.w = this;
-    for (auto& hp : hosts_) {
+    for (Host* hp : triggerTesters_) {
         Host& h = *hp;
         bool kinematic = h.type == b2_kinematicBody;
         bool sweptDynamic = h.type == b2_dynamicBody && h.hasSensor && h.swept;
@@ -1295,6 +1305,7 @@ void World::KinematicPass() {
             }
         }
     }
+    triggerTesters_.clear();  // its hosts may be gone by the next step
 }
 
 void World::FlushDying() {

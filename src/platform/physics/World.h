@@ -25,64 +25,75 @@ struct Pose {
 };
 
 // One Box2D body: a Rigidbody's, or one a collider owns (static, or kinematic for a
-// character controller).
+// character controller). What the step reads for every body comes first, together: the step
+// visits thousands of these twice. (Aligning them to cache lines measured slower: more memory.)
 struct Host {
     b2Body* body = nullptr;
     Component* rb = nullptr;  // Rigidbody or Rigidbody2D; null for an owned body
-    Ref<Component> rbRef;     // the same, kept so contact reports need not read it
     Entity* entity = nullptr;
-    size_t index = 0;  // in World::hosts_
-    int type = 0;      // b2BodyType
-    std::vector<uint32_t> slots;
+    int type = 0;  // b2BodyType
+    bool massDirty = true;
+    bool velocityPushed = false;
+    bool swept = false;  // moved far enough this step to need a swept trigger test
+    bool hasSensor = false;
+    int fixedRotation = -1;  // as last handed to Box2D
 
     float y = 0, vy = 0;  // Plane: world height and its speed, kept by the wrapper
+    float prevY = 0;
+    Pose prev;  // before the step
+    // The height the slots' ymin and ymax were last worked out from.
+    float heightsY = 0;
+    bool heightsValid = false;
     float bottom = 0;     // lowest collider extent below y (the floor stops it)
     float minExtent = 1;  // smallest footprint half size: moving more per step is fast
-    bool hasSensor = false;
-    bool massDirty = true;
 
     // The transform as last written or read, to tell a teleport from our own write-back.
-    Vector3 seenPosition;
-    Quaternion seenRotation;
     float seenAngle = 0;
     float seenX = 0, seenY = 0;
-    bool velocityPushed = false;
+    Vector3 seenPosition;
+    Quaternion seenRotation;
     Vector3 writtenVelocity, writtenAngular;
 
     Vector3 stepVelocity;  // world velocity going into the last step, for contact reports
-    Pose prev;             // before the step
-    float prevY = 0;
-    bool swept = false;  // moved far enough this step to need a swept trigger test
-
-    // Kinematic travel requested by MovePosition, written to the transform after the step.
-    bool writeTarget = false;
-    Vector3 targetPosition;
-    bool writeTargetRotation = false;
-    Quaternion targetRotation;
 
     // What was last handed to Box2D.
     float mass = -1, drag = -1, angularDrag = -1, gravityScale = -1;
-    int fixedRotation = -1;
+
+    // The layers of the shapes that have fixtures: all, triggers only, solids only. Kept with
+    // the shape info, so the step reads them here rather than from every slot.
+    uint32_t layerBits = 0, sensorLayerBits = 0, solidLayerBits = 0;
+
+    // Read only now and then.
+    Ref<Component> rbRef;  // rb, kept so contact reports need not read it
+    size_t index = 0;      // in World::hosts_
+    std::vector<uint32_t> slots;
+
+    // Kinematic travel requested by MovePosition, written to the transform after the step.
+    bool writeTarget = false;
+    bool writeTargetRotation = false;
+    Vector3 targetPosition;
+    Quaternion targetRotation;
 };
 
+// One collider. What the step compares every time comes first, then its shape.
 struct Slot {
-    Component* comp = nullptr;  // Collider or Collider2D
-    Ref<Component> ref;         // the same, kept so contact reports need not read it
-    Host* host = nullptr;
     bool live = false;
+    bool sensor = false;
     bool ownsHost = false;
     bool dirty = false;
-    std::vector<b2Fixture*> fixtures;
     int layer = 0;
-    bool sensor = false;
+    Host* host = nullptr;
+    Component* comp = nullptr;  // Collider or Collider2D
     float friction = 0, bounciness = 0;
-    ShapeDesc shape;
     Vector3 scale;
-    Pose rel;  // the collider's entity in its body's frame
-    float yOffset = 0;
-    float yLo = 0, yHi = 0;    // relative to the host's y
     float ymin = 0, ymax = 0;  // world, refreshed every step
+    float yOffset = 0;
+    float yLo = 0, yHi = 0;  // relative to the host's y
+    ShapeDesc shape;
+    Pose rel;  // the collider's entity in its body's frame
     int pairs = 0;
+    std::vector<b2Fixture*> fixtures;
+    Ref<Component> ref;  // comp, kept so contact reports need not read it
 };
 
 struct Event {
@@ -157,7 +168,7 @@ public:
 private:
     Pose PoseOf(const Transform& t) const;
     float HeightOf(const Transform& t) const;
-    void Describe(const Slot& s, ShapeDesc& out, Vector3 scale) const;
+    ShapeDesc Describe(const Slot& s, Vector3 scale) const;
     bool IsTrigger(const Slot& s) const;
     void MarkDirty(uint32_t slot);
     void MarkSubtreeDirty(Entity& root);
@@ -177,9 +188,13 @@ private:
     void PostStepHosts(float dt);
     struct WallStop;
     void StopAtWalls(Host& h, WallStop& stop);
-    void RefreshHeights(Host& h);
+    // Most bodies keep their height from step to step; NaN never matches and is written.
+    void RefreshHeights(Host& h) {
+        if (!h.heightsValid || !(h.heightsY == h.y)) WriteHeights(h);
+    }
+    void WriteHeights(Host& h);
     void EvaluateContacts();
-    void NoteLayers(const Host& h);
+    void NoteLayers(Host& h);
     void KinematicPass();
     void WallMoved(const b2Body* body);
     void Touch(uint32_t a, uint32_t b, bool trigger, b2Contact* contact);
@@ -207,6 +222,8 @@ private:
     std::vector<uint32_t> dirty_;
     size_t liveSlots_ = 0;
     std::vector<std::unique_ptr<Host>> hosts_;
+    // The hosts the kinematic pass may have to test, in hosts_ order, listed by the step.
+    std::vector<Host*> triggerTesters_;
 
     struct Pair {
         Ref<Component> a, b;

@@ -220,6 +220,35 @@ TEST_F(ContactRules, IgnoringLayersStopsTheSolverAtTheNextStep) {
     }
 }
 
+TEST_F(ContactRules, AShapeMovedToAnotherLayerMeetsAsThatLayerFromTheNextStep) {
+    // A kinematic body and a static shape overlap while their layers ignore each other; the
+    // static one moves to a layer that does not. Kinematic pairs are found by the wrapper,
+    // which must see the new layer at once.
+    struct Case {
+        const char* what;
+        bool kinematicTrigger, staticTrigger;
+    };
+    const Case cases[] = {
+        {"a kinematic body in a trigger zone", false, true},
+        {"a kinematic trigger over a solid", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Engine e;
+        e.AddSystem(std::make_unique<PhysicsSystem>());
+        journal.clear();
+        Physics::IgnoreLayerCollision(0, 6);
+        Place("Mover", {Kind::Kinematic, c.kinematicTrigger, 0, 0}, 0);
+        Entity* zone = Place("Zone", {Kind::Static, c.staticTrigger, 0, 6}, 0.6f);
+        for (int i = 0; i < 2; ++i)
+            e.Frame(e.time().fixedDeltaTime);
+        EXPECT_EQ(journal, Lines{});
+        zone->layer = 7;
+        e.Frame(e.time().fixedDeltaTime);
+        EXPECT_EQ(Sorted(), (Lines{"Mover:TriggerEnter:Zone", "Zone:TriggerEnter:Mover"}));
+    }
+}
+
 TEST_F(ContactRules, DoorTurningIntoATriggerSwapsCollisionForTrigger) {
     Entity* door = Make("Door", {0, 0, 0});
     BoxCollider* shape = Box(door);

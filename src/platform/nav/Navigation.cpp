@@ -21,6 +21,7 @@ constexpr int kMaxPath = 256;
 constexpr int kMaxCorners = 6;
 constexpr int kSteerCorners = 2;
 constexpr int kMaxSearchNodes = 2048;
+constexpr int kDragVisited = 16;  // polygons a corridor's end may cross in one drag
 // Beyond this an outside move is a teleport: the agent is placed again instead of slid.
 constexpr float kFollowLimit = 2.0f;
 // A destination that drifts is tracked by dragging the path's end; a full search follows
@@ -51,13 +52,20 @@ struct Body {
     bool movable;
 };
 
-// An agent as binned: a copy of what the crowd passes read of it, so a search walks one
-// array instead of following indices into others.
-struct Slot {
-    float x, z, r;
-    uint32_t j;
-    bool movable;
-};
+// Four lanes of the crowd passes' tests at once, in the compiler's vector extension (SSE on
+// x86, NEON on ARM): each lane rounds as the same test on one float would.
+using F4 = float __attribute__((vector_size(16)));
+using I4 = int32_t __attribute__((vector_size(16)));
+constexpr int kLanes = 4;  // Keep() writes out each of them
+F4 Splat(float v) {
+    return F4{v, v, v, v};
+}
+I4 Splat(int32_t v) {
+    return I4{v, v, v, v};
+}
+F4 Abs(F4 v) {
+    return reinterpret_cast<F4>(reinterpret_cast<I4>(v) & Splat(0x7fffffff));
+}
 
 // Agents binned on a grid of cells kRowCells times as tall as they are wide, so each finds
 // those near it without looking at all of them.
@@ -69,7 +77,8 @@ public:
         x0_ = z0_ = 0;
         nx_ = nz_ = 1;
         start_.assign(2, 0);
-        slots_.clear();
+        // Sized once: a resize to a smaller and back to a larger size would fill every place.
+        Size(n);
         if (n == 0) return;
         float x0 = std::numeric_limits<float>::max(), z0 = x0;
         float x1 = std::numeric_limits<float>::lowest(), z1 = x1;
@@ -93,7 +102,7 @@ public:
         z0_ = z0;
         nx_ = static_cast<int>(std::floor((x1 - x0) / cell_)) + 1;
         nz_ = static_cast<int>(std::floor((z1 - z0) / row_)) + 1;
-        // Counted one place up, so that placing the slots leaves start_[c] at cell c's start.
+        // Counted one place up, so that placing the agents leaves start_[c] at cell c's start.
         start_.assign(static_cast<size_t>(nx_ * nz_) + 2, 0);
         cellOf_.resize(n);
         for (size_t i = 0; i < n; ++i) {
@@ -102,25 +111,53 @@ public:
         }
         for (size_t c = 2; c < start_.size(); ++c)
             start_[c] += start_[c - 1];
-        slots_.resize(n);
-        for (size_t i = 0; i < n; ++i)
-            slots_[start_[cellOf_[i] + 1]++] = {at[i].x, at[i].z, bodies[i].r,
-                                                static_cast<uint32_t>(i), bodies[i].movable};
+        for (size_t i = 0; i < n; ++i) {
+            const uint32_t k = start_[cellOf_[i] + 1]++;
+            xs_[k] = at[i].x;
+            zs_[k] = at[i].z;
+            rs_[k] = bodies[i].r;
+            js_[k] = static_cast<int32_t>(i);
+            movable_[k] = bodies[i].movable ? -1 : 0;
+        }
     }
-    size_t size() const { return slots_.size(); }
-    // Calls fn(first, last) for the runs of agents in the cells the box [x0, x1] x [z0, z1]
+    // Calls fn(first, last) for the runs of places in the cells the box [x0, x1] x [z0, z1]
     // touches, one run per row of cells; the caller refuses those out of reach, itself too.
     template <class Fn>
     void Within(float x0, float x1, float z0, float z1, Fn fn) const {
         const int cx0 = CellX(x0), cx1 = CellX(x1), cz0 = CellZ(z0), cz1 = CellZ(z1);
         for (int cz = cz0; cz <= cz1; ++cz) {
             const size_t row = static_cast<size_t>(nx_ * cz);
-            fn(slots_.data() + start_[row + static_cast<size_t>(cx0)],
-               slots_.data() + start_[row + static_cast<size_t>(cx1) + 1]);
+            fn(start_[row + static_cast<size_t>(cx0)], start_[row + static_cast<size_t>(cx1) + 1]);
         }
     }
 
+    // The agent binned at place k, and the four from k on.
+    float x(uint32_t k) const { return xs_[k]; }
+    float z(uint32_t k) const { return zs_[k]; }
+    float r(uint32_t k) const { return rs_[k]; }
+    uint32_t j(uint32_t k) const { return static_cast<uint32_t>(js_[k]); }
+    F4 X4(uint32_t k) const { return Load<F4>(xs_, k); }
+    F4 Z4(uint32_t k) const { return Load<F4>(zs_, k); }
+    F4 R4(uint32_t k) const { return Load<F4>(rs_, k); }
+    I4 J4(uint32_t k) const { return Load<I4>(js_, k); }
+    I4 Movable4(uint32_t k) const { return Load<I4>(movable_, k); }
+
 private:
+    // A load of four may start at any place: kLanes spare ones follow the last.
+    void Size(size_t n) {
+        const size_t m = n + kLanes;
+        xs_.resize(m);
+        zs_.resize(m);
+        rs_.resize(m);
+        js_.resize(m);
+        movable_.resize(m);
+    }
+    template <class V, class T>
+    static V Load(const std::vector<T>& from, uint32_t k) {
+        V v;
+        std::memcpy(&v, from.data() + k, sizeof v);
+        return v;
+    }
     int CellX(float x) const { return Clamp((x - x0_) / cell_, nx_); }
     int CellZ(float z) const { return Clamp((z - z0_) / row_, nz_); }
     static int Clamp(float v, int n) {
@@ -131,8 +168,29 @@ private:
     float cell_ = 1, row_ = 1, x0_ = 0, z0_ = 0;
     int nx_ = 1, nz_ = 1;
     std::vector<uint32_t> start_{0, 0}, cellOf_;
-    std::vector<Slot> slots_;
+    // The binned agents, cell after cell, a field to an array.
+    std::vector<float> xs_, zs_, rs_;
+    std::vector<int32_t> js_, movable_;  // movable_ is -1 for an agent that may move
 };
+
+// Writes down the places of a run whose lanes pass, four at a time: `in(k)` tests the four
+// from k. Lanes past the run's end are refused.
+template <class Test>
+size_t Keep(uint32_t first, uint32_t last, uint32_t* found, size_t count, Test in) {
+    const I4 lane{0, 1, 2, 3};
+    for (uint32_t k = first; k < last; k += kLanes) {
+        const I4 pass = in(k) & (lane < Splat(static_cast<int32_t>(last - k))) & Splat(1);
+        found[count] = k;
+        count += static_cast<size_t>(pass[0]);
+        found[count] = k + 1;
+        count += static_cast<size_t>(pass[1]);
+        found[count] = k + 2;
+        count += static_cast<size_t>(pass[2]);
+        found[count] = k + 3;
+        count += static_cast<size_t>(pass[3]);
+    }
+    return count;
+}
 
 // A neighbour's share of a crowd pass. The passes add the shares up by the neighbours' x (then
 // index), so the sums, to the last bit, do not depend on how the neighbours were found.
@@ -170,15 +228,31 @@ float Margin(float size) {
     return 1e-3f * (1 + size);
 }
 
+// What a movement step works in, kept from frame to frame so that a step allocates nothing
+// once the crowd has been seen at its largest.
+struct Scratch {
+    std::vector<Body> bodies;
+    std::vector<Vector3> at, push;
+    Neighbours near;
+    // A search's finds, as places in `near`, then their shares: room for every agent.
+    std::vector<uint32_t> found;
+    std::vector<Share> shares;
+
+    void Fit() {
+        found.resize(bodies.size() + kLanes);
+        shares.resize(bodies.size());
+    }
+};
+
 // Bends `dir` to pass agents standing between this one and its next corner. Each passes the
 // other on its own right when they meet head on. `shares` has room for every agent.
-Vector3 Sidestep(const std::vector<Body>& bodies, const std::vector<Vector3>& at,
-                 const Neighbours& near, float maxRadius, size_t self, Vector3 dir, float toCorner,
-                 float speed, Share* shares) {
-    const Body& me = bodies[self];
+Vector3 Sidestep(Scratch& scratch, float maxRadius, size_t self, Vector3 dir, float toCorner,
+                 float speed) {
+    const Body& me = scratch.bodies[self];
+    const Neighbours& near = scratch.near;
     const float look = me.r + maxRadius + std::max(0.5f, speed * kLookAheadSeconds);
     const Vector3 side{dir.z, 0, -dir.x};
-    const Vector3 here = at[self];
+    const Vector3 here = scratch.at[self];
     const float lo = here.x - look, hi = here.x + look;
     // One in the way lies up to `look` ahead and less than me.r + maxRadius aside.
     const float aside = me.r + maxRadius;
@@ -193,21 +267,32 @@ Vector3 Sidestep(const std::vector<Body>& bodies, const std::vector<Vector3>& at
         }
     }
     const float m = Margin(look);
+    // Every agent in the runs is tested; only those in the way are kept, which spares a
+    // guess per agent that a crowd's jostling makes hard to call. (along > min(look, t) is
+    // along > look or along > t, NaN or not.)
+    const F4 hx = Splat(here.x), hz = Splat(here.z), dx = Splat(dir.x), dz = Splat(dir.z);
+    const F4 sx = Splat(side.x), sz = Splat(side.z), myR = Splat(me.r);
+    const F4 lo4 = Splat(lo), hi4 = Splat(hi), look4 = Splat(look), corner4 = Splat(toCorner);
+    const I4 me4 = Splat(static_cast<int32_t>(self));
+    uint32_t* found = scratch.found.data();
     size_t count = 0;
-    // Every agent in the runs is written; only those in the way are kept, which spares a
-    // guess per agent that a crowd's jostling makes hard to call.
-    near.Within(bx0 - m, bx1 + m, bz0 - m, bz1 + m, [&](const Slot* o, const Slot* last) {
-        for (; o != last; ++o) {
-            float offX = o->x - here.x, offZ = o->z - here.z;
-            float along = offX * dir.x + offZ * dir.z;
-            float lateral = offX * side.x + offZ * side.z;
-            float reach = me.r + o->r;
-            bool in = (o->x >= lo) & (o->x <= hi) & (o->j != self) & !(along <= 0) &
-                      !(along > std::min(look, toCorner + o->r)) & !(std::fabs(lateral) >= reach);
-            shares[count] = {o->j, o->x, along, lateral, reach};
-            count += in;
-        }
+    near.Within(bx0 - m, bx1 + m, bz0 - m, bz1 + m, [&](uint32_t first, uint32_t last) {
+        count = Keep(first, last, found, count, [&](uint32_t k) {
+            const F4 x = near.X4(k), r = near.R4(k);
+            const F4 offX = x - hx, offZ = near.Z4(k) - hz;
+            const F4 along = offX * dx + offZ * dz;
+            const F4 lateral = offX * sx + offZ * sz;
+            return (x >= lo4) & (x <= hi4) & (near.J4(k) != me4) & ~(along <= Splat(0.0f)) &
+                   ~(along > look4) & ~(along > corner4 + r) & ~(Abs(lateral) >= myR + r);
+        });
     });
+    Share* shares = scratch.shares.data();
+    for (size_t k = 0; k < count; ++k) {
+        const uint32_t p = found[k];
+        const float offX = near.x(p) - here.x, offZ = near.z(p) - here.z;
+        shares[k] = {near.j(p), near.x(p), offX * dir.x + offZ * dir.z,
+                     offX * side.x + offZ * side.z, me.r + near.r(p)};
+    }
     SortByX(shares, count);
     float steer = 0;
     for (size_t k = 0; k < count; ++k) {
@@ -220,15 +305,6 @@ Vector3 Sidestep(const std::vector<Body>& bodies, const std::vector<Vector3>& at
     return (dir + side * steer).normalized();
 }
 
-// What a movement step works in, kept from frame to frame so that a step allocates nothing
-// once the crowd has been seen at its largest.
-struct Scratch {
-    std::vector<Body> bodies;
-    std::vector<Vector3> at, push;
-    std::vector<Share> shares;
-    Neighbours near;
-};
-
 // Pushes overlapping agents apart. An agent that may not move stands firm and the other one
 // gives way; the mesh keeps the pushed ones inside when they move along it afterwards.
 void Separate(Scratch& scratch, float maxRadius) {
@@ -236,7 +312,8 @@ void Separate(Scratch& scratch, float maxRadius) {
     if (bodies.size() < 2) return;
     std::vector<Vector3>& at = scratch.at;
     std::vector<Vector3>& push = scratch.push;
-    scratch.shares.resize(bodies.size());
+    scratch.Fit();
+    uint32_t* found = scratch.found.data();
     Share* shares = scratch.shares.data();
     Neighbours& near = scratch.near;
     at.resize(bodies.size());
@@ -252,20 +329,27 @@ void Separate(Scratch& scratch, float maxRadius) {
             const float range = bi.r + maxRadius;
             const float lo = at[i].x - range, hi = at[i].x + range, m = Margin(range);
             const Vector3 here = at[i];
+            // Tested whether they touch or not, as in Sidestep; each pair once.
+            const F4 hx = Splat(here.x), hz = Splat(here.z), myR = Splat(bi.r);
+            const F4 lo4 = Splat(lo), hi4 = Splat(hi);
+            const I4 me4 = Splat(static_cast<int32_t>(i));
             size_t count = 0;
-            // Written whether they touch or not, as in Sidestep; each pair once.
             near.Within(lo - m, hi + m, here.z - range - m, here.z + range + m,
-                        [&](const Slot* o, const Slot* last) {
-                            for (; o != last; ++o) {
-                                float reach = bi.r + o->r;
-                                float dx = o->x - here.x, dz = o->z - here.z;
-                                float d2 = dx * dx + dz * dz;
-                                bool in = (o->j > i) & (o->x >= lo) & (o->x <= hi) &
-                                          (bi.movable | o->movable) & !(d2 >= reach * reach);
-                                shares[count] = {o->j, o->x, dx, dz, reach};
-                                count += in;
-                            }
+                        [&](uint32_t first, uint32_t last) {
+                            count = Keep(first, last, found, count, [&](uint32_t k) {
+                                const F4 x = near.X4(k), reach = myR + near.R4(k);
+                                const F4 dx = x - hx, dz = near.Z4(k) - hz;
+                                const F4 d2 = dx * dx + dz * dz;
+                                const I4 movable = bi.movable ? Splat(-1) : near.Movable4(k);
+                                return (near.J4(k) > me4) & (x >= lo4) & (x <= hi4) & movable &
+                                       ~(d2 >= reach * reach);
+                            });
                         });
+            for (size_t k = 0; k < count; ++k) {
+                const uint32_t p = found[k];
+                shares[k] = {near.j(p), near.x(p), near.x(p) - here.x, near.z(p) - here.z,
+                             bi.r + near.r(p)};
+            }
             SortByX(shares, count);
             for (size_t k = 0; k < count; ++k) {
                 const Share& s = shares[k];
@@ -709,12 +793,43 @@ void NavigationSystem::Step(float dt) {
         }
         if (last != n) searchCursor_ = last + 1;
     }
+    // Dragging a corridor's end walks the mesh from the old end to the new one and merges the
+    // polygons walked into the corridor, as dtPathCorridor::moveTargetPosition does. The walk
+    // depends only on its two ends, so a crowd whose corridors end together walks it once.
+    struct Drag {
+        bool valid = false;
+        dtPolyRef from = 0;
+        float start[3], to[3], result[3];
+        dtStatus status = 0;
+        dtPolyRef visited[kDragVisited];
+        int nvisited = 0;
+    } drag;
     for (PathAgent* a : live) {
         PathAgent::State& s = *a->state_;
         if (!s.dragPending) continue;
         s.dragPending = false;
         const float t[3] = {s.trackedTarget.x, 0, s.trackedTarget.z};
-        s.corridor.moveTargetPosition(t, q, f);
+        const dtPolyRef last = s.corridor.getLastPoly();
+        const float* end = s.corridor.getTarget();
+        // Bit for bit, as for the shared nearest point.
+        if (!drag.valid || drag.from != last || std::memcmp(drag.start, end, sizeof drag.start) ||
+            std::memcmp(drag.to, t, sizeof drag.to)) {
+            drag.valid = true;
+            drag.from = last;
+            dtVcopy(drag.start, end);
+            dtVcopy(drag.to, t);
+            drag.nvisited = 0;
+            drag.status = q->moveAlongSurface(last, end, t, f, drag.result, drag.visited,
+                                              &drag.nvisited, kDragVisited);
+        }
+        if (dtStatusSucceed(drag.status)) {
+            dtPolyRef path[kMaxPath];
+            const int n = s.corridor.getPathCount();
+            std::copy(s.corridor.getPath(), s.corridor.getPath() + n, path);
+            s.corridor.setCorridor(
+                drag.result, path,
+                dtMergeCorridorEndMoved(path, n, kMaxPath, drag.visited, drag.nvisited));
+        }
         ++s.changes;
     }
 
@@ -736,8 +851,7 @@ void NavigationSystem::Step(float dt) {
     }
     Neighbours& near = scratch.near;
     near.Build(at, bodies, maxRadius);
-    scratch.shares.resize(bodies.size());
-    Share* shares = scratch.shares.data();
+    scratch.Fit();
     for (size_t bi = 0, li = 0; li < live.size(); ++li) {
         PathAgent* a = live[li];
         PathAgent::State& s = *a->state_;
@@ -779,7 +893,7 @@ void NavigationSystem::Step(float dt) {
             continue;
         }
         Vector3 dir = to / len;
-        dir = Sidestep(bodies, at, near, maxRadius, self, dir, len, a->maxSpeed, shares);
+        dir = Sidestep(scratch, maxRadius, self, dir, len, a->maxSpeed);
         Vector3 desired = dir * a->maxSpeed;
         Vector3 change = desired - s.velocity;
         float most = a->acceleration > 0 ? a->acceleration * dt : std::numeric_limits<float>::max();

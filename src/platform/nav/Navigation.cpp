@@ -245,7 +245,7 @@ struct Scratch {
 };
 
 // Bends `dir` to pass agents standing between this one and its next corner. Each passes the
-// other on its own right when they meet head on. `shares` has room for every agent.
+// other on its own right when they meet head on.
 Vector3 Sidestep(Scratch& scratch, float maxRadius, size_t self, Vector3 dir, float toCorner,
                  float speed) {
     const Body& me = scratch.bodies[self];

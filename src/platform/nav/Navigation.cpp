@@ -44,6 +44,16 @@ float DistXZ(Vector3 a, Vector3 b) {
 Vector3 FromDt(const float* p) {
     return {p[0], 0, p[2]};
 }
+// The length of the walk from `from` through `count` Detour points; `from` ends at the last.
+float WalkLength(Vector3& from, const float* points, int count) {
+    float length = 0;
+    for (int i = 0; i < count; ++i) {
+        const Vector3 p = FromDt(&points[i * 3]);
+        length += DistXZ(from, p);
+        from = p;
+    }
+    return length;
+}
 
 // One agent as the crowd passes see it.
 struct Body {
@@ -690,14 +700,8 @@ float NavigationSystem::Remaining(const PathAgent& a) const {
                                                       &count, kMaxPath)) ||
         count == 0)
         return none;
-    float rem = 0;
     Vector3 from = FromDt(c.getPos());
-    for (int i = 0; i < count; ++i) {
-        Vector3 p = FromDt(&straight[i * 3]);
-        rem += DistXZ(from, p);
-        from = p;
-    }
-    return rem;
+    return WalkLength(from, straight, count);
 }
 
 bool NavigationSystem::Search(PathAgent& a) {
@@ -941,13 +945,8 @@ void NavigationSystem::Step(float dt) {
         // that lie farther apart than the arrival distance is not.
         bool nearEnd = false;
         if (s.hasPath && !within && !s.cornersCut) {
-            float rem = 0;
             Vector3 from = here;
-            for (int i = 0; i < s.ncorners; ++i) {
-                Vector3 c = FromDt(&s.corners[i * 3]);
-                rem += DistXZ(from, c);
-                from = c;
-            }
+            float rem = WalkLength(from, s.corners, s.ncorners);
             if (s.ncorners == 0 || !(s.cornerFlags[s.ncorners - 1] & DT_STRAIGHTPATH_END))
                 rem += DistXZ(from, FromDt(s.corridor.getTarget()));
             nearEnd = rem <= a->endReachedDistance;

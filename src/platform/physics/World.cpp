@@ -713,6 +713,8 @@ void World::PreStepHosts(float dt) {
         }
         // The rest of this pass changes no shape, layer or body type.
         NoteLayers(h);
+        if (h.type == b2_kinematicBody || (h.type == b2_dynamicBody && h.hasSensor))
+            triggerTesters_.push_back(&h);
 
         if (h.type == b2_staticBody) {
             Pose p = PoseOf(t);
@@ -1025,9 +1027,9 @@ void World::PostStepHosts(float dt) {
 }
 
 // A dynamic body that moved further than its own size this step (or to nowhere) may have
-// passed through a wall. Its solid shapes are swept against solid static and kinematic shapes; when
-// one was met on the way, the body goes back to where it touched, keeping its velocity, so that the
-// next step meets the wall as an ordinary contact.
+// passed through a wall. Its solid shapes are swept against solid static and kinematic
+// shapes; when one was met on the way, the body goes back to where it touched, keeping its
+// velocity, so that the next step meets the wall as an ordinary contact.
 void World::StopAtWalls(Host& h, WallStop& stop) {
     b2Body* body = h.body;
     auto list = [&](WallGrid& grid, int type) {
@@ -1202,9 +1204,8 @@ void World::Touch(uint32_t a, uint32_t b, bool trigger, b2Contact* contact) {
     events_.push_back(std::move(e));
 }
 
-// Box2D never pairs two non-dynamic bodies, nor sweeps a sensor: kinematic bodies (and fast
-// bodies carrying triggers) test their trigger pairs here.
-void World::NoteLayers(Host& h) {
+// Adds a body's layers to the step's census, by kind of fixture.
+void World::NoteLayers(const Host& h) {
     layers_.any |= h.layerBits;
     layers_.sensors |= h.sensorLayerBits;
     if (h.type != b2_dynamicBody) {
@@ -1212,10 +1213,10 @@ void World::NoteLayers(Host& h) {
         layers_.fixedSensors |= h.sensorLayerBits;
     }
     if (h.type == b2_kinematicBody) layers_.kinematicSolids |= h.solidLayerBits;
-    if (h.type == b2_kinematicBody || (h.type == b2_dynamicBody && h.hasSensor))
-        triggerTesters_.push_back(&h);
 }
 
+// Box2D never pairs two non-dynamic bodies, nor sweeps a sensor: kinematic bodies (and fast
+// bodies carrying triggers) test their trigger pairs here.
 void World::KinematicPass() {
     // The cheap refusals happen as the tree reports, in the order it reports.
     struct Query : b2QueryCallback {

@@ -194,7 +194,7 @@ private:
     }
     void WriteHeights(Host& h);
     void EvaluateContacts();
-    void NoteLayers(Host& h);
+    void NoteLayers(const Host& h);
     void KinematicPass();
     void WallMoved(const b2Body* body);
     void Touch(uint32_t a, uint32_t b, bool trigger, b2Contact* contact);

@@ -4,6 +4,7 @@
 #include <box2d/box2d.h>
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cmath>
 #include <unordered_map>
@@ -99,6 +100,20 @@ struct WallGrid {
         ForCells([&](size_t c, uint32_t i) { members[fill[c]++] = i; });
         stamp.assign(walls.size(), 0);
         round = 0;
+    }
+    // Whether Near would find anything, without marking walls as met.
+    bool Any(const b2AABB& box) const {
+        if (nx == 0) return false;
+        int cx0 = 0, cx1 = -1, cy0 = 0, cy1 = -1;
+        if (!Range(box, cx0, cx1, cy0, cy1)) return false;
+        for (int y = cy0; y <= cy1; ++y) {
+            for (int x = cx0; x <= cx1; ++x) {
+                const size_t c = static_cast<size_t>(y * nx + x);
+                for (uint32_t k = start[c]; k < start[c + 1]; ++k)
+                    if (b2TestOverlap(box, walls[members[k]].second)) return true;
+            }
+        }
+        return false;
     }
     template <class Fn>
     void Near(const b2AABB& box, Fn&& fn) {
@@ -548,11 +563,32 @@ void World::DestroyFixtures(Slot& s) {
     s.fixtures.clear();
 }
 
+namespace {
+
+// How far a shape reaches from its body's origin, whatever the body's turn; infinite when it
+// cannot be told.
+float Reach(const b2Shape& shape) {
+    float most = kHuge;
+    if (shape.GetType() == b2Shape::e_circle) {
+        most = static_cast<const b2CircleShape&>(shape).m_p.Length();
+    } else if (shape.GetType() == b2Shape::e_polygon) {
+        const auto& polygon = static_cast<const b2PolygonShape&>(shape);
+        most = 0;
+        for (int i = 0; i < polygon.m_count; ++i)
+            most = std::max(most, polygon.m_vertices[i].Length());
+    }
+    const float reach = most + shape.m_radius;
+    return reach >= 0 && reach < kHuge ? reach : kHuge;  // NaN too
+}
+
+}  // namespace
+
 void World::RefreshHostShapeInfo(Host& h) {
     h.hasSensor = false;
     h.minExtent = kHuge;
     h.bottom = 0;
     h.layerBits = h.sensorLayerBits = h.solidLayerBits = 0;
+    h.solidReach = 0;
     h.heightsValid = false;
     bool first = true;
     for (uint32_t id : h.slots) {
@@ -570,6 +606,8 @@ void World::RefreshHostShapeInfo(Host& h) {
         }
         if (first || s.yLo < h.bottom) h.bottom = s.yLo;
         first = false;
+        for (const b2Fixture* f : s.fixtures)
+            if (!f->IsSensor()) h.solidReach = std::max(h.solidReach, Reach(*f->GetShape()));
     }
     if (h.minExtent == kHuge) h.minExtent = 1;
 }
@@ -1011,11 +1049,13 @@ void World::PostStepHosts(float dt) {
         b2Vec2 v = body->GetLinearVelocity();
         float w = body->GetAngularVelocity();
         if (plane) {
+            // Written from locals: reading the fields back stalls on the stores just made.
+            const Vector3 velocity{v.x, h.vy, v.y}, angular{0, -w, 0};
             auto* rb = AsRb(h.rb);
-            rb->velocity = {v.x, h.vy, v.y};
-            rb->angularVelocity = {0, -w, 0};
-            h.writtenVelocity = rb->velocity;
-            h.writtenAngular = rb->angularVelocity;
+            rb->velocity = velocity;
+            rb->angularVelocity = angular;
+            h.writtenVelocity = velocity;
+            h.writtenAngular = angular;
         } else {
             auto* rb = AsRb2(h.rb);
             rb->velocity = {v.x, v.y};
@@ -1050,12 +1090,26 @@ void World::StopAtWalls(Host& h, WallStop& stop) {
         }
     }
     uint32_t solidLayers = 0;
-    for (uint32_t id : h.slots)
-        if (!slots_[id].sensor) solidLayers |= Colliding(slots_[id].layer);
+    for (uint32_t bits = h.solidLayerBits; bits; bits &= bits - 1)
+        solidLayers |= Colliding(std::countr_zero(bits));
     if (!stop.kinematicListed && (solidLayers & layers_.kinematicSolids)) {
         stop.kinematicListed = true;
         list(stop.kinematicWalls, b2_kinematicBody);
         stop.kinematicWalls.Finish();
+    }
+    {
+        // A box around both poses holding every solid shape at any turn. Most fast bodies are
+        // nowhere near a wall, and then their shapes need not be read at all. The pad covers
+        // the round-off of turning and placing a shape.
+        const b2Vec2 at = body->GetPosition();
+        const float pad =
+            h.solidReach * 1.001f + 1e-3f +
+            1e-6f * (std::fabs(at.x) + std::fabs(at.y) + std::fabs(h.prev.x) + std::fabs(h.prev.y));
+        const b2AABB around{{std::min(at.x, h.prev.x) - pad, std::min(at.y, h.prev.y) - pad},
+                            {std::max(at.x, h.prev.x) + pad, std::max(at.y, h.prev.y) + pad}};
+        if (std::isfinite(pad) && around.IsValid() && !staticWalls_->Any(around) &&
+            !(stop.kinematicListed && stop.kinematicWalls.Any(around)))
+            return;
     }
     b2Sweep sweep = SweepOf(body, h.prev);
     b2Transform prevXf({h.prev.x, h.prev.y}, b2Rot(h.prev.angle));

@@ -44,8 +44,9 @@ struct Host {
     // The height the slots' ymin and ymax were last worked out from.
     float heightsY = 0;
     bool heightsValid = false;
-    float bottom = 0;     // lowest collider extent below y (the floor stops it)
-    float minExtent = 1;  // smallest footprint half size: moving more per step is fast
+    float bottom = 0;      // lowest collider extent below y (the floor stops it)
+    float minExtent = 1;   // smallest footprint half size: moving more per step is fast
+    float solidReach = 0;  // farthest a solid shape reaches from the body's origin
 
     // The transform as last written or read, to tell a teleport from our own write-back.
     float seenAngle = 0;

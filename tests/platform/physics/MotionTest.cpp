@@ -77,6 +77,7 @@ TEST_F(Motion, FastBodiesDoNotTunnelThroughAThinWall) {
         bool trigger, kinematic;
         float speed;
         bool movingWall = false;  // a kinematic wall, as an enemy's body is
+        float offset = 0;         // the ball rides this far aside from its body's origin
     };
     const Case cases[] = {
         {"shot at 30", false, false, 30},
@@ -85,6 +86,8 @@ TEST_F(Motion, FastBodiesDoNotTunnelThroughAThinWall) {
         {"trigger shot at 30", true, false, 30},
         {"kinematic lob at 30", true, true, 30},
         {"kinematic lob at 60", true, true, 60},
+        // Its body's origin passes beside the wall's end; the ball does not.
+        {"shot at 90 riding off its body's origin", false, false, 90, false, 3.5f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -94,11 +97,17 @@ TEST_F(Motion, FastBodiesDoNotTunnelThroughAThinWall) {
         Entity* shot = Make("Shot", {0, 0.5f, 0});
         shot->AddComponent<SphereCollider>()->radius = 0.1f;
         shot->GetComponent<SphereCollider>()->isTrigger = c.trigger;
-        Rigidbody* rb = Body(shot, c.kinematic);
+        Entity* rig = shot;
+        if (c.offset != 0) {
+            rig = e.CreateEntity("Rig");
+            rig->transform().localPosition = {0, 0.5f, -c.offset};
+            shot->transform().SetParent(rig);
+        }
+        Rigidbody* rb = Body(rig, c.kinematic);
         rb->velocity = {c.speed, 0, 0};
         float dt = e.time().fixedDeltaTime;
         for (int i = 0; i < 20; ++i) {
-            if (c.kinematic) shot->transform().localPosition.x += c.speed * dt;
+            if (c.kinematic) rig->transform().localPosition.x += c.speed * dt;
             if (c.movingWall) wall->transform().localPosition.z += 0.01f;  // sliding sideways
             e.Frame(dt);
         }

@@ -80,10 +80,13 @@ float Quaternion::Angle(const Quaternion& a, const Quaternion& b) {
     return 2.0f * std::acos(d) * kRad2Deg;
 }
 
-Quaternion Quaternion::Slerp(const Quaternion& a, const Quaternion& b0, float t) {
-    t = Mathf::Clamp01(t);
+namespace {
+// Slerp from `a` toward `b0`, whose dot product with `a` is `dot`; arc(cosom) is the arc
+// cosine of |dot|, asked for only when the two are far enough apart to need it.
+template <class Arc>
+Quaternion Blend(const Quaternion& a, const Quaternion& b0, float t, float dot, Arc arc) {
     Quaternion b = b0;
-    float cosom = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
+    float cosom = dot;
     if (cosom < 0) {
         cosom = -cosom;
         b = {-b.x, -b.y, -b.z, -b.w};
@@ -93,7 +96,7 @@ Quaternion Quaternion::Slerp(const Quaternion& a, const Quaternion& b0, float t)
         k0 = 1 - t;
         k1 = t;
     } else {
-        float om = std::acos(cosom);
+        float om = arc(cosom);
         float so = std::sin(om);
         k0 = std::sin((1 - t) * om) / so;
         k1 = std::sin(t * om) / so;
@@ -102,11 +105,24 @@ Quaternion Quaternion::Slerp(const Quaternion& a, const Quaternion& b0, float t)
                       a.w * k0 + b.w * k1}
         .normalized();
 }
+float Dot(const Quaternion& a, const Quaternion& b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
+}
+}  // namespace
+
+Quaternion Quaternion::Slerp(const Quaternion& a, const Quaternion& b, float t) {
+    return Blend(a, b, Mathf::Clamp01(t), Dot(a, b), [](float cosom) { return std::acos(cosom); });
+}
 
 Quaternion Quaternion::RotateTowards(const Quaternion& from, const Quaternion& to, float maxDeg) {
-    float angle = Angle(from, to);
+    // Angle() then Slerp(), sharing their dot product and arc cosine: every walking agent
+    // turns by one each frame. Slerp's arc cosine is of |dot| too whenever it takes one.
+    const float dot = Dot(from, to);
+    const float om = std::acos(std::min(std::fabs(dot), 1.0f));
+    const float angle = 2.0f * om * kRad2Deg;
     if (angle < 1e-4f) return to;
-    return Slerp(from, to, std::min(1.0f, maxDeg / angle));
+    return Blend(from, to, Mathf::Clamp01(std::min(1.0f, maxDeg / angle)), dot,
+                 [om](float) { return om; });
 }
 
 namespace Mathf {

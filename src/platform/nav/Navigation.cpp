@@ -8,12 +8,17 @@
 #include <DetourPathCorridor.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <numeric>
 
 #include "platform/nav/NavMeshBuild.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -110,6 +115,8 @@ public:
         }
         x0_ = x0;
         z0_ = z0;
+        perCell_ = 1 / cell_;
+        perRow_ = 1 / row_;
         nx_ = static_cast<int>(std::floor((x1 - x0) / cell_)) + 1;
         nz_ = static_cast<int>(std::floor((z1 - z0) / row_)) + 1;
         // Counted one place up, so that placing the agents leaves start_[c] at cell c's start.
@@ -168,14 +175,16 @@ private:
         std::memcpy(&v, from.data() + k, sizeof v);
         return v;
     }
-    int CellX(float x) const { return Clamp((x - x0_) / cell_, nx_); }
-    int CellZ(float z) const { return Clamp((z - z0_) / row_, nz_); }
+    // Any rule that never puts a larger x in a lower cell finds the same agents: binning and
+    // searching both use this one, and the kept shares are summed by x.
+    int CellX(float x) const { return Clamp((x - x0_) * perCell_, nx_); }
+    int CellZ(float z) const { return Clamp((z - z0_) * perRow_, nz_); }
     static int Clamp(float v, int n) {
-        if (!(v > 0)) return 0;  // NaN too
-        return v >= static_cast<float>(n - 1) ? n - 1 : static_cast<int>(v);
+        // max(0, NaN) is 0
+        return static_cast<int>(std::min(std::max(0.0f, v), static_cast<float>(n - 1)));
     }
 
-    float cell_ = 1, row_ = 1, x0_ = 0, z0_ = 0;
+    float cell_ = 1, row_ = 1, perCell_ = 1, perRow_ = 1, x0_ = 0, z0_ = 0;
     int nx_ = 1, nz_ = 1;
     std::vector<uint32_t> start_{0, 0}, cellOf_;
     // The binned agents, cell after cell, a field to an array.
@@ -188,6 +197,20 @@ private:
 template <class Test>
 size_t Keep(uint32_t first, uint32_t last, uint32_t* found, size_t count, Test in) {
     const I4 lane{0, 1, 2, 3};
+#if defined(__SSE2__)
+    // The lanes' sign bits pick which of the four places to write, packed to the front.
+    static constexpr I4 kPacked[16] = {{0, 0, 0, 0}, {0, 0, 0, 0}, {1, 0, 0, 0}, {0, 1, 0, 0},
+                                       {2, 0, 0, 0}, {0, 2, 0, 0}, {1, 2, 0, 0}, {0, 1, 2, 0},
+                                       {3, 0, 0, 0}, {0, 3, 0, 0}, {1, 3, 0, 0}, {0, 1, 3, 0},
+                                       {2, 3, 0, 0}, {0, 2, 3, 0}, {1, 2, 3, 0}, {0, 1, 2, 3}};
+    for (uint32_t k = first; k < last; k += kLanes) {
+        const I4 pass = in(k) & (lane < Splat(static_cast<int32_t>(last - k)));
+        const int mask = _mm_movemask_ps(reinterpret_cast<__m128>(pass));
+        const I4 places = Splat(static_cast<int32_t>(k)) + kPacked[mask];
+        std::memcpy(found + count, &places, sizeof places);
+        count += static_cast<size_t>(std::popcount(static_cast<unsigned>(mask)));
+    }
+#else
     for (uint32_t k = first; k < last; k += kLanes) {
         const I4 pass = in(k) & (lane < Splat(static_cast<int32_t>(last - k))) & Splat(1);
         found[count] = k;
@@ -199,6 +222,7 @@ size_t Keep(uint32_t first, uint32_t last, uint32_t* found, size_t count, Test i
         found[count] = k + 3;
         count += static_cast<size_t>(pass[3]);
     }
+#endif
     return count;
 }
 
@@ -308,7 +332,9 @@ Vector3 Sidestep(Scratch& scratch, float maxRadius, size_t self, Vector3 dir, fl
     for (size_t k = 0; k < count; ++k) {
         const Share& s = shares[k];
         float weight = (1 - std::fabs(s.v) / s.reach) * (1 - s.u / look);
-        steer += s.v > 0 ? -weight : weight;
+        // Negated by its sign bit, as -weight is: a branch here is a coin toss.
+        steer += std::bit_cast<float>(std::bit_cast<uint32_t>(weight) ^
+                                      static_cast<uint32_t>(s.v > 0) << 31);
     }
     if (steer == 0) return dir;
     steer = std::clamp(steer, -2.0f, 2.0f);
@@ -394,7 +420,7 @@ struct NavigationSystem::Impl {
     dtPolyRef polyBase = 0;
     std::vector<int> island;  // by polygon index
     std::vector<std::vector<int>> islandPolys;
-    std::vector<PathAgent*> live;
+    std::vector<PathAgent*> live, facing;
     std::vector<Ref<PathAgent>> arrivals;
     Scratch scratch;
 
@@ -752,8 +778,12 @@ void NavigationSystem::Step(float dt) {
     // Seat newcomers, follow moves made by others, note destination changes. What others do
     // with the entity is theirs: the agent only keeps track, and its own next step starts
     // from the nearest point of the mesh.
+    // An agent placed under another's transform moves with its parent's turn, so the turns
+    // are then made in the agents' order; else they wait until all have moved.
+    bool nested = false;
     for (PathAgent* a : live) {
         PathAgent::State& s = *a->state_;
+        nested |= a->transform().parentEntity() != nullptr;
         if (!s.seated && !Seat(*a, true)) continue;
         Vector3 p = a->transform().position();
         float dx = p.x - s.placedX, dz = p.z - s.placedZ;
@@ -914,6 +944,16 @@ void NavigationSystem::Step(float dt) {
     // Move along the mesh surface (it never leaves it) and place the entities.
     std::vector<Ref<PathAgent>>& arrivals = impl_->arrivals;
     arrivals.clear();
+    std::vector<PathAgent*>& facing = impl_->facing;
+    facing.clear();
+    auto face = [dt](PathAgent& a) {
+        Transform& tr = a.transform();
+        const Vector3 v = a.state_->velocity;
+        const Quaternion look = Quaternion::LookRotation({v.x, 0, v.z});
+        tr.SetRotation(a.rotationSpeed > 0
+                           ? Quaternion::RotateTowards(tr.rotation(), look, a.rotationSpeed * dt)
+                           : look);
+    };
     for (PathAgent* a : live) {
         PathAgent::State& s = *a->state_;
         if (!s.seated) continue;
@@ -930,11 +970,11 @@ void NavigationSystem::Step(float dt) {
             s.placedZ = pos[2];
         }
         if (s.velocity.sqrMagnitude() > 1e-6f) {
-            Transform& tr = a->transform();
-            Quaternion face = Quaternion::LookRotation({s.velocity.x, 0, s.velocity.z});
-            tr.SetRotation(a->rotationSpeed > 0 ? Quaternion::RotateTowards(tr.rotation(), face,
-                                                                            a->rotationSpeed * dt)
-                                                : face);
+            // Apart, the turns' long chains of roots and divisions overlap one another.
+            if (nested)
+                face(*a);
+            else
+                facing.push_back(a);
         }
 
         Vector3 here = FromDt(pos);
@@ -963,6 +1003,8 @@ void NavigationSystem::Step(float dt) {
         }
     }
 
+    for (PathAgent* a : facing)
+        face(*a);
     for (auto& ref : arrivals)
         if (PathAgent* a = ref.get(); a && a->isActiveAndEnabled()) a->OnTargetReached();
 }

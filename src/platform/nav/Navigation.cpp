@@ -82,6 +82,19 @@ F4 Abs(F4 v) {
     return reinterpret_cast<F4>(reinterpret_cast<I4>(v) & Splat(0x7fffffff));
 }
 
+// The passes add up the neighbours' shares by the neighbours' x, then index, so the sums, to
+// the last bit, do not depend on how the neighbours were found. A neighbour's key orders it so
+// as one integer: x's bits made to count up with x (-0 taken as 0), then the index. No NaN
+// passes a search's tests, so the keys are ordered as the comparisons of x would order them.
+uint64_t OrderKey(float x, uint32_t j) {
+    const uint32_t b = std::bit_cast<uint32_t>(x + 0.0f);
+    const uint32_t order = b ^ (static_cast<uint32_t>(static_cast<int32_t>(b) >> 31) | 1u << 31);
+    return static_cast<uint64_t>(order) << 32 | j;
+}
+uint32_t KeyIndex(uint64_t key) {
+    return static_cast<uint32_t>(key);
+}
+
 // Agents binned on a grid of cells kRowCells times as tall as they are wide, so each finds
 // those near it without looking at all of them.
 class Neighbours {
@@ -134,6 +147,7 @@ public:
             zs_[k] = at[i].z;
             rs_[k] = bodies[i].r;
             js_[k] = static_cast<int32_t>(i);
+            keys_[k] = OrderKey(at[i].x, static_cast<uint32_t>(i));
             movable_[k] = bodies[i].movable ? -1 : 0;
         }
     }
@@ -148,11 +162,8 @@ public:
         }
     }
 
-    // The agent binned at place k, and the four from k on.
-    float x(uint32_t k) const { return xs_[k]; }
-    float z(uint32_t k) const { return zs_[k]; }
-    float r(uint32_t k) const { return rs_[k]; }
-    uint32_t j(uint32_t k) const { return static_cast<uint32_t>(js_[k]); }
+    // The key of the agent binned at place k, and the four agents from k on.
+    uint64_t key(uint32_t k) const { return keys_[k]; }
     F4 X4(uint32_t k) const { return Load<F4>(xs_, k); }
     F4 Z4(uint32_t k) const { return Load<F4>(zs_, k); }
     F4 R4(uint32_t k) const { return Load<F4>(rs_, k); }
@@ -168,6 +179,7 @@ private:
         rs_.resize(m);
         js_.resize(m);
         movable_.resize(m);
+        keys_.resize(m);
     }
     template <class V, class T>
     static V Load(const std::vector<T>& from, uint32_t k) {
@@ -190,6 +202,7 @@ private:
     // The binned agents, cell after cell, a field to an array.
     std::vector<float> xs_, zs_, rs_;
     std::vector<int32_t> js_, movable_;  // movable_ is -1 for an agent that may move
+    std::vector<uint64_t> keys_;
 };
 
 // Writes down the places of a run whose lanes pass, four at a time: `in(k)` tests the four
@@ -226,35 +239,22 @@ size_t Keep(uint32_t first, uint32_t last, uint32_t* found, size_t count, Test i
     return count;
 }
 
-// A neighbour's share of a crowd pass. The passes add the shares up by the neighbours' x (then
-// index), so the sums, to the last bit, do not depend on how the neighbours were found.
-// A share is weighed only when it is added: the search keeps what the weighing needs.
-struct Share {
-    uint32_t j;
-    float x;      // the neighbour's
-    float u, v;   // its offset: along and aside for steering, in x and z for separation
-    float reach;  // the two radii together
-};
-void SortByX(Share* shares, size_t count) {
-    if (count < 2) return;
-    auto before = [](const Share& a, const Share& b) { return a.x != b.x ? a.x < b.x : a.j < b.j; };
-    // A handful at most, as a rule: placed one by one, as std::sort places that few (the
-    // same order even when a NaN makes the comparison inconsistent).
+// The keys differ, so any sort puts them in the one order.
+[[gnu::noinline]] void SortMany(uint64_t* keys, size_t count) {
+    std::sort(keys, keys + count);
+}
+// A handful at most, as a rule, and most often in order already: inline, placed one by one.
+inline void SortKeys(uint64_t* keys, size_t count) {
     if (count > 16) {
-        std::sort(shares, shares + count, before);
+        SortMany(keys, count);
         return;
     }
     for (size_t k = 1; k < count; ++k) {
-        Share s = shares[k];
+        const uint64_t key = keys[k];
         size_t h = k;
-        if (before(s, shares[0])) {
-            for (; h > 0; --h)
-                shares[h] = shares[h - 1];
-        } else {
-            for (; before(s, shares[h - 1]); --h)
-                shares[h] = shares[h - 1];
-        }
-        shares[h] = s;
+        for (; h > 0 && key < keys[h - 1]; --h)
+            keys[h] = keys[h - 1];
+        keys[h] = key;
     }
 }
 // Round-off allowance for the boxes searched: wider than any test that follows.
@@ -268,13 +268,13 @@ struct Scratch {
     std::vector<Body> bodies;
     std::vector<Vector3> at, push;
     Neighbours near;
-    // A search's finds, as places in `near`, then their shares: room for every agent.
+    // A search's finds, as places in `near`, then their keys: room for every agent.
     std::vector<uint32_t> found;
-    std::vector<Share> shares;
+    std::vector<uint64_t> keys;
 
     void Fit() {
         found.resize(bodies.size() + kLanes);
-        shares.resize(bodies.size());
+        keys.resize(bodies.size());
     }
 };
 
@@ -320,21 +320,19 @@ Vector3 Sidestep(Scratch& scratch, float maxRadius, size_t self, Vector3 dir, fl
                    ~(along > look4) & ~(along > corner4 + r) & ~(Abs(lateral) >= myR + r);
         });
     });
-    Share* shares = scratch.shares.data();
-    for (size_t k = 0; k < count; ++k) {
-        const uint32_t p = found[k];
-        const float offX = near.x(p) - here.x, offZ = near.z(p) - here.z;
-        shares[k] = {near.j(p), near.x(p), offX * dir.x + offZ * dir.z,
-                     offX * side.x + offZ * side.z, me.r + near.r(p)};
-    }
-    SortByX(shares, count);
+    uint64_t* keys = scratch.keys.data();
+    for (size_t k = 0; k < count; ++k)
+        keys[k] = near.key(found[k]);
+    SortKeys(keys, count);
     float steer = 0;
     for (size_t k = 0; k < count; ++k) {
-        const Share& s = shares[k];
-        float weight = (1 - std::fabs(s.v) / s.reach) * (1 - s.u / look);
+        const uint32_t j = KeyIndex(keys[k]);
+        const float offX = scratch.at[j].x - here.x, offZ = scratch.at[j].z - here.z;
+        const float u = offX * dir.x + offZ * dir.z, v = offX * side.x + offZ * side.z;
+        float weight = (1 - std::fabs(v) / (me.r + scratch.bodies[j].r)) * (1 - u / look);
         // Negated by its sign bit, as -weight is: a branch here is a coin toss.
-        steer += std::bit_cast<float>(std::bit_cast<uint32_t>(weight) ^
-                                      static_cast<uint32_t>(s.v > 0) << 31);
+        steer += std::bit_cast<float>(std::bit_cast<uint32_t>(weight) ^ static_cast<uint32_t>(v > 0)
+                                                                            << 31);
     }
     if (steer == 0) return dir;
     steer = std::clamp(steer, -2.0f, 2.0f);
@@ -350,7 +348,7 @@ void Separate(Scratch& scratch, float maxRadius) {
     std::vector<Vector3>& push = scratch.push;
     scratch.Fit();
     uint32_t* found = scratch.found.data();
-    Share* shares = scratch.shares.data();
+    uint64_t* keys = scratch.keys.data();
     Neighbours& near = scratch.near;
     at.resize(bodies.size());
     push.resize(bodies.size());
@@ -369,6 +367,7 @@ void Separate(Scratch& scratch, float maxRadius) {
             const F4 hx = Splat(here.x), hz = Splat(here.z), myR = Splat(bi.r);
             const F4 lo4 = Splat(lo), hi4 = Splat(hi);
             const I4 me4 = Splat(static_cast<int32_t>(i));
+            const I4 mine4 = Splat(bi.movable ? -1 : 0);  // a pair counts when either may move
             size_t count = 0;
             near.Within(lo - m, hi + m, here.z - range - m, here.z + range + m,
                         [&](uint32_t first, uint32_t last) {
@@ -376,27 +375,25 @@ void Separate(Scratch& scratch, float maxRadius) {
                                 const F4 x = near.X4(k), reach = myR + near.R4(k);
                                 const F4 dx = x - hx, dz = near.Z4(k) - hz;
                                 const F4 d2 = dx * dx + dz * dz;
-                                const I4 movable = bi.movable ? Splat(-1) : near.Movable4(k);
+                                const I4 movable = near.Movable4(k) | mine4;
                                 return (near.J4(k) > me4) & (x >= lo4) & (x <= hi4) & movable &
                                        ~(d2 >= reach * reach);
                             });
                         });
+            for (size_t k = 0; k < count; ++k)
+                keys[k] = near.key(found[k]);
+            SortKeys(keys, count);
             for (size_t k = 0; k < count; ++k) {
-                const uint32_t p = found[k];
-                shares[k] = {near.j(p), near.x(p), near.x(p) - here.x, near.z(p) - here.z,
-                             bi.r + near.r(p)};
-            }
-            SortByX(shares, count);
-            for (size_t k = 0; k < count; ++k) {
-                const Share& s = shares[k];
-                float len = std::sqrt(s.u * s.u + s.v * s.v);
+                const uint32_t j = KeyIndex(keys[k]);
+                const float u = at[j].x - here.x, v = at[j].z - here.z;
+                float len = std::sqrt(u * u + v * v);
                 // Two agents on the very same spot part along x.
-                Vector3 n = len > 1e-5f ? Vector3{s.u / len, 0, s.v / len} : Vector3{1, 0, 0};
-                float overlap = (s.reach - len) * kSeparationShare;
-                const Body& bj = bodies[s.j];
+                Vector3 n = len > 1e-5f ? Vector3{u / len, 0, v / len} : Vector3{1, 0, 0};
+                const Body& bj = bodies[j];
+                float overlap = (bi.r + bj.r - len) * kSeparationShare;
                 float shareI = bi.movable ? (bj.movable ? 0.5f : 1.0f) : 0.0f;
                 push[i] -= n * (overlap * shareI);
-                push[s.j] += n * (overlap * (1.0f - shareI));
+                push[j] += n * (overlap * (1.0f - shareI));
             }
             any |= count > 0;
         }

@@ -418,6 +418,8 @@ struct NavigationSystem::Impl {
     std::vector<int> island;  // by polygon index
     std::vector<std::vector<int>> islandPolys;
     std::vector<PathAgent*> live, facing;
+    std::vector<Vector3> headings;
+    std::vector<Quaternion> looks;
     std::vector<Ref<PathAgent>> arrivals;
     Scratch scratch;
 
@@ -943,10 +945,11 @@ void NavigationSystem::Step(float dt) {
     arrivals.clear();
     std::vector<PathAgent*>& facing = impl_->facing;
     facing.clear();
-    auto face = [dt](PathAgent& a) {
+    auto heading = [](const PathAgent& a) {
+        return Vector3{a.state_->velocity.x, 0, a.state_->velocity.z};
+    };
+    auto turn = [dt](PathAgent& a, const Quaternion& look) {
         Transform& tr = a.transform();
-        const Vector3 v = a.state_->velocity;
-        const Quaternion look = Quaternion::LookRotation({v.x, 0, v.z});
         tr.SetRotation(a.rotationSpeed > 0
                            ? Quaternion::RotateTowards(tr.rotation(), look, a.rotationSpeed * dt)
                            : look);
@@ -967,9 +970,9 @@ void NavigationSystem::Step(float dt) {
             s.placedZ = pos[2];
         }
         if (s.velocity.sqrMagnitude() > 1e-6f) {
-            // Apart, the turns' long chains of roots and divisions overlap one another.
+            // Together, the turns' roots and divisions are worked out four at a time.
             if (nested)
-                face(*a);
+                turn(*a, Quaternion::LookRotation(heading(*a)));
             else
                 facing.push_back(a);
         }
@@ -1000,8 +1003,15 @@ void NavigationSystem::Step(float dt) {
         }
     }
 
-    for (PathAgent* a : facing)
-        face(*a);
+    std::vector<Vector3>& headings = impl_->headings;
+    std::vector<Quaternion>& looks = impl_->looks;
+    headings.resize(facing.size());
+    looks.resize(facing.size());
+    for (size_t k = 0; k < facing.size(); ++k)
+        headings[k] = heading(*facing[k]);
+    Quaternion::LookRotations(headings.data(), looks.data(), facing.size());
+    for (size_t k = 0; k < facing.size(); ++k)
+        turn(*facing[k], looks[k]);
     for (auto& ref : arrivals)
         if (PathAgent* a = ref.get(); a && a->isActiveAndEnabled()) a->OnTargetReached();
 }

@@ -216,12 +216,14 @@ size_t Keep(uint32_t first, uint32_t last, uint32_t* found, size_t count, Test i
                                        {2, 0, 0, 0}, {0, 2, 0, 0}, {1, 2, 0, 0}, {0, 1, 2, 0},
                                        {3, 0, 0, 0}, {0, 3, 0, 0}, {1, 3, 0, 0}, {0, 1, 3, 0},
                                        {2, 3, 0, 0}, {0, 2, 3, 0}, {1, 2, 3, 0}, {0, 1, 2, 3}};
+    // Counted by table: a build for any x86-64 has no bit-count instruction.
+    static constexpr uint8_t kPasses[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
     for (uint32_t k = first; k < last; k += kLanes) {
         const I4 pass = in(k) & (lane < Splat(static_cast<int32_t>(last - k)));
         const int mask = _mm_movemask_ps(reinterpret_cast<__m128>(pass));
         const I4 places = Splat(static_cast<int32_t>(k)) + kPacked[mask];
         std::memcpy(found + count, &places, sizeof places);
-        count += static_cast<size_t>(std::popcount(static_cast<unsigned>(mask)));
+        count += kPasses[mask];
     }
 #else
     for (uint32_t k = first; k < last; k += kLanes) {
@@ -243,19 +245,20 @@ size_t Keep(uint32_t first, uint32_t last, uint32_t* found, size_t count, Test i
 [[gnu::noinline]] void SortMany(uint64_t* keys, size_t count) {
     std::sort(keys, keys + count);
 }
-// A handful at most, as a rule, and most often in order already: inline, placed one by one.
-inline void SortKeys(uint64_t* keys, size_t count) {
+// The keys in order. A handful at most, as a rule: each is placed in `spare` by how many are
+// smaller, which spares the guesses an insertion sort's moves make.
+inline const uint64_t* SortKeys(uint64_t* keys, size_t count, uint64_t* spare) {
     if (count > 16) {
         SortMany(keys, count);
-        return;
+        return keys;
     }
-    for (size_t k = 1; k < count; ++k) {
-        const uint64_t key = keys[k];
-        size_t h = k;
-        for (; h > 0 && key < keys[h - 1]; --h)
-            keys[h] = keys[h - 1];
-        keys[h] = key;
+    for (size_t i = 0; i < count; ++i) {
+        size_t rank = 0;
+        for (size_t k = 0; k < count; ++k)
+            rank += keys[k] < keys[i];
+        spare[rank] = keys[i];
     }
+    return spare;
 }
 // Round-off allowance for the boxes searched: wider than any test that follows.
 float Margin(float size) {
@@ -270,11 +273,12 @@ struct Scratch {
     Neighbours near;
     // A search's finds, as places in `near`, then their keys: room for every agent.
     std::vector<uint32_t> found;
-    std::vector<uint64_t> keys;
+    std::vector<uint64_t> keys, sorted;
 
     void Fit() {
         found.resize(bodies.size() + kLanes);
         keys.resize(bodies.size());
+        sorted.resize(bodies.size());
     }
 };
 
@@ -323,10 +327,10 @@ Vector3 Sidestep(Scratch& scratch, float maxRadius, size_t self, Vector3 dir, fl
     uint64_t* keys = scratch.keys.data();
     for (size_t k = 0; k < count; ++k)
         keys[k] = near.key(found[k]);
-    SortKeys(keys, count);
+    const uint64_t* order = SortKeys(keys, count, scratch.sorted.data());
     float steer = 0;
     for (size_t k = 0; k < count; ++k) {
-        const uint32_t j = KeyIndex(keys[k]);
+        const uint32_t j = KeyIndex(order[k]);
         const float offX = scratch.at[j].x - here.x, offZ = scratch.at[j].z - here.z;
         const float u = offX * dir.x + offZ * dir.z, v = offX * side.x + offZ * side.z;
         float weight = (1 - std::fabs(v) / (me.r + scratch.bodies[j].r)) * (1 - u / look);
@@ -382,9 +386,9 @@ void Separate(Scratch& scratch, float maxRadius) {
                         });
             for (size_t k = 0; k < count; ++k)
                 keys[k] = near.key(found[k]);
-            SortKeys(keys, count);
+            const uint64_t* order = SortKeys(keys, count, scratch.sorted.data());
             for (size_t k = 0; k < count; ++k) {
-                const uint32_t j = KeyIndex(keys[k]);
+                const uint32_t j = KeyIndex(order[k]);
                 const float u = at[j].x - here.x, v = at[j].z - here.z;
                 float len = std::sqrt(u * u + v * v);
                 // Two agents on the very same spot part along x.
@@ -770,7 +774,11 @@ void NavigationSystem::Step(float dt) {
     std::vector<PathAgent*>& live = impl_->live;
     live.clear();
     for (auto& ref : agents_)
-        if (PathAgent* a = ref.get(); a && a->isActiveAndEnabled()) live.push_back(a);
+        if (PathAgent* a = ref.get(); a && a->isActiveAndEnabled()) {
+            live.push_back(a);
+            // Asked for early: the next pass starts on every agent's state.
+            __builtin_prefetch(a->state_.get());
+        }
     if (live.empty()) return;
     const double now = live.front()->engine().time().time;
 
@@ -805,6 +813,9 @@ void NavigationSystem::Step(float dt) {
         if (DistXZ(a->destination_, s.trackedTarget) > 1e-3f) {
             // Dragged after the searches: a search this frame replaces the whole corridor.
             s.dragPending = true;
+            // The drag reads the corridor's last polygon, which by then the searches may have
+            // kept waiting in memory.
+            __builtin_prefetch(s.corridor.getPath() + std::max(0, s.corridor.getPathCount() - 1));
             s.trackedTarget = a->destination_;
             s.stale = true;
             if (DistXZ(a->destination_, s.searchedFor) > kResearchDistance) s.searchWanted = true;

@@ -201,7 +201,7 @@ World::World(Mode mode) : mode_(mode), callbacks_(std::make_unique<Callbacks>())
     world_->SetContactListener(callbacks_.get());
     // Box2D's own continuous pass rescans every contact for each impact it handles, which
     // grows with the square of a crowded scene; fast bodies are stopped at walls by
-    // StopFastBodiesAtWalls instead.
+    // StopAtWalls instead.
     world_->SetContinuousPhysics(false);
 }
 
@@ -369,8 +369,6 @@ Host* World::NewHost(Entity& e, Component* rb, int type) {
     h->seenPosition = e.transform().position();
     h->seenRotation = e.transform().rotation();
     h->seenAngle = p.angle;
-    h->seenX = p.x;
-    h->seenY = p.y;
     h->prev = p;
     h->prevY = h->y;
     if (rb && mode_ == Mode::Plane) h->vy = AsRb(rb)->velocity.y;
@@ -901,8 +899,6 @@ void World::PreStepHosts(float dt) {
             h.seenPosition = t.position();
             h.seenRotation = t.rotation();
             h.seenAngle = p.angle;
-            h.seenX = p.x;
-            h.seenY = p.y;
         }
         if (fixedRotation != (h.fixedRotation == 1)) {
             h.fixedRotation = fixedRotation ? 1 : 0;
@@ -1043,8 +1039,6 @@ void World::PostStepHosts(float dt) {
         }
         h.seenPosition = t.position();
         h.seenRotation = t.rotation();
-        h.seenX = p.x;
-        h.seenY = p.y;
 
         b2Vec2 v = body->GetLinearVelocity();
         float w = body->GetAngularVelocity();
@@ -1363,7 +1357,9 @@ void World::KinematicPass() {
     triggerTesters_.clear();  // its hosts may be gone by the next step
 }
 
-void World::FlushDying() {
+void World::FlushDying(uint64_t destroyRequests) {
+    if (destroyRequests != kAlwaysFlush && destroyRequests == flushedAt_) return;
+    flushedAt_ = destroyRequests;  // callbacks below that destroy more move it on again
     // Exit callbacks may destroy more; a few rounds settle it.
     for (int round = 0; round < 4; ++round) {
         for (auto it = pairs_.begin(); it != pairs_.end();) {

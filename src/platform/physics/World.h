@@ -50,7 +50,6 @@ struct Host {
 
     // The transform as last written or read, to tell a teleport from our own write-back.
     float seenAngle = 0;
-    float seenX = 0, seenY = 0;
     Vector3 seenPosition;
     Quaternion seenRotation;
     Vector3 writtenVelocity, writtenAngular;
@@ -139,7 +138,10 @@ public:
     void Sync();
     void Step(float dt, double& solverSeconds);
     // End of frame: pairs of colliders about to be destroyed exit toward the survivors.
-    void FlushDying();
+    // `destroyRequests` is the engine's count of them; while it stands still since the last
+    // look, no pair can have a dying or dead side.
+    static constexpr uint64_t kAlwaysFlush = ~uint64_t(0);
+    void FlushDying(uint64_t destroyRequests = kAlwaysFlush);
 
     // ---- settings ----
     void IgnoreLayerCollision(int a, int b, bool ignore);
@@ -244,6 +246,7 @@ private:
 
     // Static solids binned for the fast-body sweep, rebuilt only after one of them changed.
     std::unique_ptr<WallGrid> staticWalls_;
+    uint64_t flushedAt_ = World::kAlwaysFlush;  // the destroy requests last looked at
     uint64_t wallsVersion_ = 1, staticWallsBuilt_ = 0;
     // Layers present this step, per kind of fixture, so the kinematic pass and the sweep skip
     // a search that could not find anything.

@@ -86,6 +86,12 @@ struct Slot {
     Component* comp = nullptr;  // Collider or Collider2D
     float friction = 0, bounciness = 0;
     Vector3 scale;
+    // The fields the shape was last described from, and which of the engine's collider types
+    // holds them: while they and the scale stay the same, so does the shape.
+    static constexpr int kMaxShapeInputs = 6;
+    uint8_t kind = 0;
+    uint8_t inputCount = 0;
+    float inputs[kMaxShapeInputs] = {};
     float ymin = 0, ymax = 0;  // world, refreshed every step
     float yOffset = 0;
     float yLo = 0, yHi = 0;  // relative to the host's y
@@ -172,6 +178,8 @@ private:
     Pose PoseOf(const Transform& t) const;
     float HeightOf(const Transform& t) const;
     ShapeDesc Describe(const Slot& s, Vector3 scale) const;
+    bool SameShapeInputs(const Slot& s) const;
+    void TakeShapeInputs(Slot& s) const;
     bool IsTrigger(const Slot& s) const;
     void MarkDirty(uint32_t slot);
     void MarkSubtreeDirty(Entity& root);

@@ -594,7 +594,8 @@ void World::CreateFixtures(uint32_t id) {
         s.friction = c->friction;
         s.bounciness = c->bounciness;
     }
-    if (&s.comp->entity() == h.entity) {
+    s.onBodyEntity = &s.comp->entity() == h.entity;
+    if (s.onBodyEntity) {
         s.rel = {};
         s.yOffset = 0;
     } else {
@@ -766,7 +767,7 @@ void World::PreStepSlots() {
             rebuild = !(Describe(s, scale) == s.shape);
             if (!rebuild) TakeShapeInputs(s);
         }
-        if (!rebuild && &e != s.host->entity) {
+        if (!rebuild && !s.onBodyEntity) {
             Pose hp = PoseOf(s.host->entity->transform());
             Pose cp = PoseOf(t);
             b2Vec2 r = Rotate(-hp.angle, {cp.x - hp.x, cp.y - hp.y});

@@ -81,6 +81,7 @@ struct Slot {
     bool sensor = false;
     bool ownsHost = false;
     bool dirty = false;
+    bool onBodyEntity = false;  // on its body's own entity, not on one below it
     int layer = 0;
     Host* host = nullptr;
     Component* comp = nullptr;  // Collider or Collider2D

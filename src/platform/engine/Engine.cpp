@@ -324,6 +324,7 @@ void Engine::Destroy(Object* obj, float delay) {
     }
     if (auto* e = dynamic_cast<Entity*>(obj)) {
         if (e->destroyRequested_) return;
+        ++destroyRequests_;
         std::vector<Entity*> stack{e};
         while (!stack.empty()) {
             Entity* x = stack.back();
@@ -336,6 +337,7 @@ void Engine::Destroy(Object* obj, float delay) {
         }
     } else if (auto* c = dynamic_cast<Component*>(obj)) {
         if (c->destroyRequested_) return;
+        ++destroyRequests_;
         c->destroyRequested_ = true;
     }
     destroyQueue_.push_back(obj);
@@ -354,6 +356,7 @@ void Engine::DestroyComponentNow(Component* c) {
 }
 
 void Engine::DestroyNow(Entity* e) {
+    ++destroyRequests_;
     std::vector<Entity*> order;
     std::vector<Entity*> stack{e};
     while (!stack.empty()) {

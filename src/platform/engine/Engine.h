@@ -64,6 +64,9 @@ public:
     // A bare active entity (no components) at the root or under `parent`.
     Entity* CreateEntity(const std::string& name, Entity* parent = nullptr);
     void Destroy(Object* obj, float delay = 0);
+    // Moves on whenever an entity or component is marked for destruction: what checks for
+    // the dying each frame may skip the check while it stands still.
+    uint64_t destroyRequests() const { return destroyRequests_; }
     void DontDestroyOnLoad(Entity* e);
     Entity* FindWithTag(std::string_view tag) const;  // first active one, in creation order
     std::vector<Entity*> FindGameObjectsWithTag(std::string_view tag) const;
@@ -278,6 +281,7 @@ private:
     bool indexHoles_ = false;
     std::vector<Component*> updateList_, fixedList_, lateList_, startList_;
     std::vector<Object*> destroyQueue_;
+    uint64_t destroyRequests_ = 0;
     struct TimedDestroy {
         Ref<Entity> entity;
         Ref<Component> component;

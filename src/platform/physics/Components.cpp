@@ -130,8 +130,10 @@ void PhysicsSystem::FixedStep() {
 }
 
 void PhysicsSystem::BeforeDestroy() {
-    world3D_->FlushDying();
-    world2D_->FlushDying();
+    const Engine* e = Engine::Current();
+    const uint64_t requests = e ? e->destroyRequests() : World::kAlwaysFlush;
+    world3D_->FlushDying(requests);
+    world2D_->FlushDying(requests);
 }
 
 namespace {

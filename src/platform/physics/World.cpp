@@ -7,6 +7,8 @@
 #include <bit>
 #include <chrono>
 #include <cmath>
+#include <initializer_list>
+#include <typeinfo>
 #include <unordered_map>
 
 #include "platform/engine/Entity.h"
@@ -201,7 +203,7 @@ World::World(Mode mode) : mode_(mode), callbacks_(std::make_unique<Callbacks>())
     world_->SetContactListener(callbacks_.get());
     // Box2D's own continuous pass rescans every contact for each impact it handles, which
     // grows with the square of a crowded scene; fast bodies are stopped at walls by
-    // StopFastBodiesAtWalls instead.
+    // StopAtWalls instead.
     world_->SetContinuousPhysics(false);
 }
 
@@ -243,6 +245,101 @@ Pose World::PoseOf(const Transform& t) const {
 
 float World::HeightOf(const Transform& t) const {
     return mode_ == Mode::Plane ? t.position().y : 0.0f;
+}
+
+namespace {
+
+enum ShapeKind : uint8_t {
+    kOtherShape,
+    kBoxShape,
+    kSphereShape,
+    kCapsuleShape,
+    kControllerShape,
+    kBox2DShape,
+    kCircle2DShape,
+    kCapsule2DShape
+};
+
+// Only the engine's own types are known: a type derived from one may describe its shape
+// from anything.
+uint8_t ShapeKindOf(const Component& c) {
+    const std::type_info& t = typeid(c);
+    if (t == typeid(BoxCollider)) return kBoxShape;
+    if (t == typeid(SphereCollider)) return kSphereShape;
+    if (t == typeid(CapsuleCollider)) return kCapsuleShape;
+    if (t == typeid(CharacterController)) return kControllerShape;
+    if (t == typeid(BoxCollider2D)) return kBox2DShape;
+    if (t == typeid(CircleCollider2D)) return kCircle2DShape;
+    if (t == typeid(CapsuleCollider2D)) return kCapsule2DShape;
+    return kOtherShape;
+}
+
+// Every field each type's DescribeShape reads, read here without calling into the collider;
+// -1 for a type not known.
+int ShapeInputs(const Component* c, uint8_t kind, float* out) {
+    int n = 0;
+    auto put = [&](std::initializer_list<float> values) {
+        for (float v : values)
+            out[n++] = v;
+    };
+    switch (kind) {
+        case kBoxShape: {
+            auto* b = static_cast<const BoxCollider*>(c);
+            put({b->center.x, b->center.y, b->center.z, b->size.x, b->size.y, b->size.z});
+            return n;
+        }
+        case kSphereShape: {
+            auto* b = static_cast<const SphereCollider*>(c);
+            put({b->center.x, b->center.y, b->center.z, b->radius});
+            return n;
+        }
+        case kCapsuleShape: {
+            auto* b = static_cast<const CapsuleCollider*>(c);
+            put({b->center.x, b->center.y, b->center.z, b->radius, b->height});
+            return n;
+        }
+        case kControllerShape: {
+            auto* b = static_cast<const CharacterController*>(c);
+            put({b->center.x, b->center.y, b->center.z, b->radius, b->height});
+            return n;
+        }
+        case kBox2DShape: {
+            auto* b = static_cast<const BoxCollider2D*>(c);
+            put({b->offset.x, b->offset.y, b->size.x, b->size.y});
+            return n;
+        }
+        case kCircle2DShape: {
+            auto* b = static_cast<const CircleCollider2D*>(c);
+            put({b->offset.x, b->offset.y, b->radius});
+            return n;
+        }
+        case kCapsule2DShape: {
+            auto* b = static_cast<const CapsuleCollider2D*>(c);
+            put({b->offset.x, b->offset.y, b->size.x, b->size.y,
+                 static_cast<float>(static_cast<int>(b->direction))});
+            return n;
+        }
+        default:
+            return -1;
+    }
+}
+
+}  // namespace
+
+// Shapes are made of products, sums, absolute values and the larger or smaller of two, so
+// inputs equal as floats give shapes equal as floats; a NaN never counts as the same.
+bool World::SameShapeInputs(const Slot& s) const {
+    float now[Slot::kMaxShapeInputs];
+    const int n = ShapeInputs(s.comp, s.kind, now);
+    if (n < 0 || n != s.inputCount) return false;
+    for (int i = 0; i < n; ++i)
+        if (!(now[i] == s.inputs[i])) return false;
+    return true;
+}
+
+void World::TakeShapeInputs(Slot& s) const {
+    const int n = ShapeInputs(s.comp, s.kind, s.inputs);
+    s.inputCount = static_cast<uint8_t>(std::max(n, 0));
 }
 
 ShapeDesc World::Describe(const Slot& s, Vector3 scale) const {
@@ -369,8 +466,6 @@ Host* World::NewHost(Entity& e, Component* rb, int type) {
     h->seenPosition = e.transform().position();
     h->seenRotation = e.transform().rotation();
     h->seenAngle = p.angle;
-    h->seenX = p.x;
-    h->seenY = p.y;
     h->prev = p;
     h->prevY = h->y;
     if (rb && mode_ == Mode::Plane) h->vy = AsRb(rb)->velocity.y;
@@ -486,6 +581,8 @@ void World::CreateFixtures(uint32_t id) {
     Transform& t = s.comp->transform();
     s.scale = t.lossyScale();
     s.shape = Describe(s, s.scale);
+    s.kind = ShapeKindOf(*s.comp);
+    TakeShapeInputs(s);
     s.layer = s.comp->entity().layer;
     s.sensor = IsTrigger(s);
     if (mode_ == Mode::Plane) {
@@ -497,7 +594,8 @@ void World::CreateFixtures(uint32_t id) {
         s.friction = c->friction;
         s.bounciness = c->bounciness;
     }
-    if (&s.comp->entity() == h.entity) {
+    s.onBodyEntity = &s.comp->entity() == h.entity;
+    if (s.onBodyEntity) {
         s.rel = {};
         s.yOffset = 0;
     } else {
@@ -664,9 +762,12 @@ void World::PreStepSlots() {
         Entity& e = s.comp->entity();
         Transform& t = e.transform();
         Vector3 scale = t.lossyScale();
-        const ShapeDesc d = Describe(s, scale);
-        bool rebuild = !(d == s.shape) || !(scale == s.scale);
-        if (!rebuild && &e != s.host->entity) {
+        bool rebuild = !(scale == s.scale);
+        if (!rebuild && !SameShapeInputs(s)) {
+            rebuild = !(Describe(s, scale) == s.shape);
+            if (!rebuild) TakeShapeInputs(s);
+        }
+        if (!rebuild && !s.onBodyEntity) {
             Pose hp = PoseOf(s.host->entity->transform());
             Pose cp = PoseOf(t);
             b2Vec2 r = Rotate(-hp.angle, {cp.x - hp.x, cp.y - hp.y});
@@ -901,8 +1002,6 @@ void World::PreStepHosts(float dt) {
             h.seenPosition = t.position();
             h.seenRotation = t.rotation();
             h.seenAngle = p.angle;
-            h.seenX = p.x;
-            h.seenY = p.y;
         }
         if (fixedRotation != (h.fixedRotation == 1)) {
             h.fixedRotation = fixedRotation ? 1 : 0;
@@ -1043,8 +1142,6 @@ void World::PostStepHosts(float dt) {
         }
         h.seenPosition = t.position();
         h.seenRotation = t.rotation();
-        h.seenX = p.x;
-        h.seenY = p.y;
 
         b2Vec2 v = body->GetLinearVelocity();
         float w = body->GetAngularVelocity();
@@ -1363,7 +1460,9 @@ void World::KinematicPass() {
     triggerTesters_.clear();  // its hosts may be gone by the next step
 }
 
-void World::FlushDying() {
+void World::FlushDying(uint64_t destroyRequests) {
+    if (destroyRequests != kAlwaysFlush && destroyRequests == flushedAt_) return;
+    flushedAt_ = destroyRequests;  // callbacks below that destroy more move it on again
     // Exit callbacks may destroy more; a few rounds settle it.
     for (int round = 0; round < 4; ++round) {
         for (auto it = pairs_.begin(); it != pairs_.end();) {

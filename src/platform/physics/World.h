@@ -50,7 +50,6 @@ struct Host {
 
     // The transform as last written or read, to tell a teleport from our own write-back.
     float seenAngle = 0;
-    float seenX = 0, seenY = 0;
     Vector3 seenPosition;
     Quaternion seenRotation;
     Vector3 writtenVelocity, writtenAngular;
@@ -82,11 +81,18 @@ struct Slot {
     bool sensor = false;
     bool ownsHost = false;
     bool dirty = false;
+    bool onBodyEntity = false;  // on its body's own entity, not on one below it
     int layer = 0;
     Host* host = nullptr;
     Component* comp = nullptr;  // Collider or Collider2D
     float friction = 0, bounciness = 0;
     Vector3 scale;
+    // The fields the shape was last described from, and which of the engine's collider types
+    // holds them: while they and the scale stay the same, so does the shape.
+    static constexpr int kMaxShapeInputs = 6;
+    uint8_t kind = 0;
+    uint8_t inputCount = 0;
+    float inputs[kMaxShapeInputs] = {};
     float ymin = 0, ymax = 0;  // world, refreshed every step
     float yOffset = 0;
     float yLo = 0, yHi = 0;  // relative to the host's y
@@ -139,7 +145,10 @@ public:
     void Sync();
     void Step(float dt, double& solverSeconds);
     // End of frame: pairs of colliders about to be destroyed exit toward the survivors.
-    void FlushDying();
+    // `destroyRequests` is the engine's count of them; while it stands still since the last
+    // look, no pair can have a dying or dead side.
+    static constexpr uint64_t kAlwaysFlush = ~uint64_t(0);
+    void FlushDying(uint64_t destroyRequests = kAlwaysFlush);
 
     // ---- settings ----
     void IgnoreLayerCollision(int a, int b, bool ignore);
@@ -170,6 +179,8 @@ private:
     Pose PoseOf(const Transform& t) const;
     float HeightOf(const Transform& t) const;
     ShapeDesc Describe(const Slot& s, Vector3 scale) const;
+    bool SameShapeInputs(const Slot& s) const;
+    void TakeShapeInputs(Slot& s) const;
     bool IsTrigger(const Slot& s) const;
     void MarkDirty(uint32_t slot);
     void MarkSubtreeDirty(Entity& root);
@@ -244,6 +255,7 @@ private:
 
     // Static solids binned for the fast-body sweep, rebuilt only after one of them changed.
     std::unique_ptr<WallGrid> staticWalls_;
+    uint64_t flushedAt_ = World::kAlwaysFlush;  // the destroy requests last looked at
     uint64_t wallsVersion_ = 1, staticWallsBuilt_ = 0;
     // Layers present this step, per kind of fixture, so the kinematic pass and the sweep skip
     // a search that could not find anything.

@@ -133,6 +133,7 @@ TEST_F(ContactRules, EndingATouchGivesExitsToThoseStillThere) {
          true},
         {"entity deactivated", [](Entity* a) { a->SetActive(false); }, false},
         {"entity destroyed", [](Entity* a) { Destroy(a); }, false},
+        {"collider destroyed", [](Entity* a) { Destroy(a->GetComponent<Collider>()); }, false},
         {"layers made to ignore each other", [](Entity*) { Physics::IgnoreLayerCollision(3, 4); },
          true},
     };

@@ -173,4 +173,92 @@ TEST_F(Queries, BoundsAreTheTurnedFootprintAndTheVerticalExtent) {
     EXPECT_TRUE(b.Contains({2.5f, 4, 4}));
 }
 
+// The game grows, shrinks and turns colliders by writing their fields; each field of each
+// kind of collider read by its shape must reshape what the physics sees from the next step.
+TEST(Reshaping, ShapeFieldsWrittenLaterReshapeTheColliderFromTheNextStep) {
+    struct Case {
+        const char* what;
+        void (*make)(Entity& e);
+        void (*change)(Entity& e);
+        float y;              // the height of a ray from x = -5 toward +x, along z = 0
+        float before, after;  // where the ray first meets the collider; -1 for nowhere
+    };
+    const Case cases[] = {
+        {"box made longer", [](Entity& e) { e.AddComponent<BoxCollider>(); },
+         [](Entity& e) { e.GetComponent<BoxCollider>()->size.x = 3; }, 0.5f, 4.5f, 3.5f},
+        {"box made taller", [](Entity& e) { e.AddComponent<BoxCollider>(); },
+         [](Entity& e) { e.GetComponent<BoxCollider>()->size.y = 3; }, 1.5f, -1, 4.5f},
+        {"box moved off its entity", [](Entity& e) { e.AddComponent<BoxCollider>(); },
+         [](Entity& e) { e.GetComponent<BoxCollider>()->center.x = -1; }, 0.5f, 4.5f, 3.5f},
+        {"sphere grown", [](Entity& e) { e.AddComponent<SphereCollider>(); },
+         [](Entity& e) { e.GetComponent<SphereCollider>()->radius = 1.5f; }, 0.5f, 4.5f, 3.5f},
+        {"sphere moved aside", [](Entity& e) { e.AddComponent<SphereCollider>(); },
+         [](Entity& e) { e.GetComponent<SphereCollider>()->center.z = 3; }, 0.5f, 4.5f, -1},
+        {"capsule widened", [](Entity& e) { e.AddComponent<CapsuleCollider>(); },
+         [](Entity& e) { e.GetComponent<CapsuleCollider>()->radius = 1.5f; }, 0.5f, 4.5f, 3.5f},
+        {"capsule made taller", [](Entity& e) { e.AddComponent<CapsuleCollider>(); },
+         [](Entity& e) { e.GetComponent<CapsuleCollider>()->height = 4; }, 2, -1, 4.5f},
+        {"controller widened", [](Entity& e) { e.AddComponent<CharacterController>(); },
+         [](Entity& e) { e.GetComponent<CharacterController>()->radius = 1.5f; }, 0.5f, 4.5f, 3.5f},
+        {"controller made taller", [](Entity& e) { e.AddComponent<CharacterController>(); },
+         [](Entity& e) { e.GetComponent<CharacterController>()->height = 4; }, 2, -1, 4.5f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Engine engine;
+        engine.AddSystem(std::make_unique<PhysicsSystem>());
+        Entity* e = engine.CreateEntity("It");
+        e->transform().localPosition = {0, 0.5f, 0};
+        c.make(*e);
+        auto first = [&] {
+            RaycastHit hit;
+            bool met = Physics::Raycast({-5, c.y, 0}, {1, 0, 0}, hit, 100);
+            return met ? hit.distance : -1.0f;
+        };
+        engine.Frame(engine.time().fixedDeltaTime);
+        EXPECT_NEAR(first(), c.before, 1e-3);
+        c.change(*e);
+        engine.Frame(engine.time().fixedDeltaTime);
+        EXPECT_NEAR(first(), c.after, 1e-3);
+    }
+}
+
+TEST(Reshaping, FlatShapeFieldsWrittenLaterReshapeTheColliderFromTheNextStep) {
+    struct Case {
+        const char* what;
+        void (*make)(Entity& e);
+        void (*change)(Entity& e);
+        float before, after;  // where a ray from (-5, 0) toward +x first meets it
+    };
+    const Case cases[] = {
+        {"box made longer", [](Entity& e) { e.AddComponent<BoxCollider2D>(); },
+         [](Entity& e) { e.GetComponent<BoxCollider2D>()->size.x = 3; }, 4.5f, 3.5f},
+        {"box moved off its entity", [](Entity& e) { e.AddComponent<BoxCollider2D>(); },
+         [](Entity& e) { e.GetComponent<BoxCollider2D>()->offset.x = -1; }, 4.5f, 3.5f},
+        {"circle grown", [](Entity& e) { e.AddComponent<CircleCollider2D>(); },
+         [](Entity& e) { e.GetComponent<CircleCollider2D>()->radius = 1.5f; }, 4.5f, 3.5f},
+        {"circle moved off its entity", [](Entity& e) { e.AddComponent<CircleCollider2D>(); },
+         [](Entity& e) { e.GetComponent<CircleCollider2D>()->offset.x = -1; }, 4.5f, 3.5f},
+        {"capsule widened", [](Entity& e) { e.AddComponent<CapsuleCollider2D>(); },
+         [](Entity& e) { e.GetComponent<CapsuleCollider2D>()->size.x = 2; }, 4.75f, 4},
+        {"capsule turned on its side", [](Entity& e) { e.AddComponent<CapsuleCollider2D>(); },
+         [](Entity& e) {
+             e.GetComponent<CapsuleCollider2D>()->direction = CapsuleDirection2D::Horizontal;
+         },
+         4.75f, 4.5f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Engine engine;
+        engine.AddSystem(std::make_unique<PhysicsSystem>());
+        Entity* e = engine.CreateEntity("It");
+        c.make(*e);
+        engine.Frame(engine.time().fixedDeltaTime);
+        EXPECT_NEAR(Physics2D::Raycast({-5, 0}, {1, 0}).distance, c.before, 1e-3);
+        c.change(*e);
+        engine.Frame(engine.time().fixedDeltaTime);
+        EXPECT_NEAR(Physics2D::Raycast({-5, 0}, {1, 0}).distance, c.after, 1e-3);
+    }
+}
+
 }  // namespace

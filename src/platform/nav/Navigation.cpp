@@ -1056,8 +1056,11 @@ void PathAgent::OnDisable() {
 void PathAgent::SetDestination(Vector3 point) {
     destination_ = point;
     hasDestination_ = true;
-    // Read before the next step, the old arrival must not stand for the new point.
-    if (DistXZ(point, transform().position()) > endReachedDistance) state_->reachedEnd = false;
+    // Read before the next step, the old arrival must not stand for the new point. A crowd
+    // chasing its target sets one every frame, mostly while far from it: the place is read
+    // only when there is an arrival to undo.
+    if (state_->reachedEnd && DistXZ(point, transform().position()) > endReachedDistance)
+        state_->reachedEnd = false;
 }
 
 void PathAgent::ClearDestination() {

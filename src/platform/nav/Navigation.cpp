@@ -216,7 +216,7 @@ size_t Keep(uint32_t first, uint32_t last, uint32_t* found, size_t count, Test i
                                        {2, 0, 0, 0}, {0, 2, 0, 0}, {1, 2, 0, 0}, {0, 1, 2, 0},
                                        {3, 0, 0, 0}, {0, 3, 0, 0}, {1, 3, 0, 0}, {0, 1, 3, 0},
                                        {2, 3, 0, 0}, {0, 2, 3, 0}, {1, 2, 3, 0}, {0, 1, 2, 3}};
-    // Counted by table: a build for any x86-64 has no bit-count instruction.
+    // Counted by table: the baseline x86-64 we build for has no bit-count instruction.
     static constexpr uint8_t kPasses[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
     for (uint32_t k = first; k < last; k += kLanes) {
         const I4 pass = in(k) & (lane < Splat(static_cast<int32_t>(last - k)));

@@ -1,5 +1,11 @@
 #include "platform/engine/Math.h"
 
+#include <cstdint>
+
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
 Vector3 Vector3::MoveTowards(Vector3 current, Vector3 target, float maxDelta) {
     Vector3 d = target - current;
     float m = d.magnitude();
@@ -74,16 +80,95 @@ Quaternion Quaternion::LookRotation(Vector3 forward, Vector3 up) {
     return q.normalized();
 }
 
+namespace {
+// Four lanes in the compiler's vector extension; each lane rounds as the scalar code does.
+using F4 = float __attribute__((vector_size(16)));
+using I4 = int32_t __attribute__((vector_size(16)));
+F4 Splat(float v) {
+    return F4{v, v, v, v};
+}
+F4 Sqrt(F4 v) {
+#if defined(__SSE__)
+    return _mm_sqrt_ps(v);
+#else
+    return F4{std::sqrt(v[0]), std::sqrt(v[1]), std::sqrt(v[2]), std::sqrt(v[3])};
+#endif
+}
+F4 Select(I4 mask, F4 a, F4 b) {
+    return reinterpret_cast<F4>((mask & reinterpret_cast<I4>(a)) |
+                                (~mask & reinterpret_cast<I4>(b)));
+}
+struct V4 {
+    F4 x, y, z;
+};
+V4 Cross(const V4& a, const V4& b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+F4 SqrMagnitude(const V4& v) {
+    return v.x * v.x + v.y * v.y + v.z * v.z;
+}
+// Vector3::normalized(), lane by lane.
+V4 Normalized(const V4& v) {
+    const F4 m = Sqrt(SqrMagnitude(v));
+    const I4 ok = m > Splat(1e-6f);
+    const F4 zero = Splat(0);
+    return {Select(ok, v.x / m, zero), Select(ok, v.y / m, zero), Select(ok, v.z / m, zero)};
+}
+}  // namespace
+
+void Quaternion::LookRotations(const Vector3* forward, Quaternion* out, size_t count) {
+    size_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const Vector3* v = forward + i;
+        const F4 zero = Splat(0);
+        const V4 up{zero, Splat(1), zero};
+        const V4 f =
+            Normalized({F4{v[0].x, v[1].x, v[2].x, v[3].x}, F4{v[0].y, v[1].y, v[2].y, v[3].y},
+                        F4{v[0].z, v[1].z, v[2].z, v[3].z}});
+        const I4 none = SqrMagnitude(f) < Splat(1e-12f);
+        const V4 r = Normalized(Cross(up, f));
+        // Straight up or down, and the two rarest cases of the matrix, are left to LookRotation.
+        I4 alone = ~none & (SqrMagnitude(r) < Splat(1e-12f));
+        const V4 u = Cross(f, r);
+        const F4 m00 = r.x, m01 = u.x, m02 = f.x;
+        const F4 m10 = r.y, m11 = u.y, m12 = f.y;
+        const F4 m20 = r.z, m21 = u.z, m22 = f.z;
+        const F4 trace = m00 + m11 + m22;
+        const I4 first = trace > zero;
+        alone |= ~none & ~first & (((m00 > m11) & (m00 > m22)) | ~(m11 > m22));
+        const F4 s1 = Sqrt(trace + Splat(1.0f)) * Splat(2);
+        const F4 s3 = Sqrt(Splat(1.0f) + m11 - m00 - m22) * Splat(2);
+        F4 x = Select(first, (m21 - m12) / s1, (m01 + m10) / s3);
+        F4 y = Select(first, (m02 - m20) / s1, Splat(0.25f) * s3);
+        F4 z = Select(first, (m10 - m01) / s1, (m12 + m21) / s3);
+        F4 w = Select(first, Splat(0.25f) * s1, (m02 - m20) / s3);
+        // normalized(), lane by lane.
+        const F4 m = Sqrt(x * x + y * y + z * z + w * w);
+        const I4 unit = ~none & ~(m < Splat(1e-9f));
+        x = Select(unit, x / m, zero);
+        y = Select(unit, y / m, zero);
+        z = Select(unit, z / m, zero);
+        w = Select(unit, w / m, Splat(1));
+        for (int k = 0; k < 4; ++k)
+            out[i + k] = alone[k] ? LookRotation(v[k]) : Quaternion{x[k], y[k], z[k], w[k]};
+    }
+    for (; i < count; ++i)
+        out[i] = LookRotation(forward[i]);
+}
+
 float Quaternion::Angle(const Quaternion& a, const Quaternion& b) {
     float d = std::fabs(a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w);
     d = std::min(d, 1.0f);
     return 2.0f * std::acos(d) * kRad2Deg;
 }
 
-Quaternion Quaternion::Slerp(const Quaternion& a, const Quaternion& b0, float t) {
-    t = Mathf::Clamp01(t);
+namespace {
+// Slerp from `a` toward `b0`, whose dot product with `a` is `dot`; arc(cosom) is the arc
+// cosine of |dot|, asked for only when the two are far enough apart to need it.
+template <class Arc>
+Quaternion Blend(const Quaternion& a, const Quaternion& b0, float t, float dot, Arc arc) {
     Quaternion b = b0;
-    float cosom = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
+    float cosom = dot;
     if (cosom < 0) {
         cosom = -cosom;
         b = {-b.x, -b.y, -b.z, -b.w};
@@ -93,7 +178,7 @@ Quaternion Quaternion::Slerp(const Quaternion& a, const Quaternion& b0, float t)
         k0 = 1 - t;
         k1 = t;
     } else {
-        float om = std::acos(cosom);
+        float om = arc(cosom);
         float so = std::sin(om);
         k0 = std::sin((1 - t) * om) / so;
         k1 = std::sin(t * om) / so;
@@ -102,11 +187,24 @@ Quaternion Quaternion::Slerp(const Quaternion& a, const Quaternion& b0, float t)
                       a.w * k0 + b.w * k1}
         .normalized();
 }
+float Dot(const Quaternion& a, const Quaternion& b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
+}
+}  // namespace
+
+Quaternion Quaternion::Slerp(const Quaternion& a, const Quaternion& b, float t) {
+    return Blend(a, b, Mathf::Clamp01(t), Dot(a, b), [](float cosom) { return std::acos(cosom); });
+}
 
 Quaternion Quaternion::RotateTowards(const Quaternion& from, const Quaternion& to, float maxDeg) {
-    float angle = Angle(from, to);
+    // Angle() then Slerp(), sharing their dot product and arc cosine: every walking agent
+    // turns by one each frame. Slerp's arc cosine is of |dot| too whenever it takes one.
+    const float dot = Dot(from, to);
+    const float om = std::acos(std::min(std::fabs(dot), 1.0f));
+    const float angle = 2.0f * om * kRad2Deg;
     if (angle < 1e-4f) return to;
-    return Slerp(from, to, std::min(1.0f, maxDeg / angle));
+    return Blend(from, to, Mathf::Clamp01(std::min(1.0f, maxDeg / angle)), dot,
+                 [om](float) { return om; });
 }
 
 namespace Mathf {

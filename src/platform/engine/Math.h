@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <limits>
 
 constexpr float kPi = 3.14159265358979323846f;
@@ -102,6 +103,9 @@ struct Quaternion {
     static Quaternion Euler(Vector3 deg) { return Euler(deg.x, deg.y, deg.z); }
     Vector3 eulerAngles() const;  // degrees in [0, 360)
     static Quaternion LookRotation(Vector3 forward, Vector3 up = Vector3::up());
+    // out[i] = LookRotation(forward[i]) to the bit, worked out four at a time in the vector
+    // lanes: a crowd turns every frame.
+    static void LookRotations(const Vector3* forward, Quaternion* out, size_t count);
     static float Angle(const Quaternion& a, const Quaternion& b);  // degrees
     static Quaternion Slerp(const Quaternion& a, const Quaternion& b, float t);
     static Quaternion RotateTowards(const Quaternion& from, const Quaternion& to, float maxDeg);

@@ -8,12 +8,17 @@
 #include <DetourPathCorridor.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <numeric>
 
 #include "platform/nav/NavMeshBuild.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -77,6 +82,19 @@ F4 Abs(F4 v) {
     return reinterpret_cast<F4>(reinterpret_cast<I4>(v) & Splat(0x7fffffff));
 }
 
+// The passes add up the neighbours' shares by the neighbours' x, then index, so the sums, to
+// the last bit, do not depend on how the neighbours were found. A neighbour's key orders it so
+// as one integer: x's bits made to count up with x (-0 taken as 0), then the index. No NaN
+// passes a search's tests, so the keys are ordered as the comparisons of x would order them.
+uint64_t OrderKey(float x, uint32_t j) {
+    const uint32_t b = std::bit_cast<uint32_t>(x + 0.0f);
+    const uint32_t order = b ^ (static_cast<uint32_t>(static_cast<int32_t>(b) >> 31) | 1u << 31);
+    return static_cast<uint64_t>(order) << 32 | j;
+}
+uint32_t KeyIndex(uint64_t key) {
+    return static_cast<uint32_t>(key);
+}
+
 // Agents binned on a grid of cells kRowCells times as tall as they are wide, so each finds
 // those near it without looking at all of them.
 class Neighbours {
@@ -110,6 +128,8 @@ public:
         }
         x0_ = x0;
         z0_ = z0;
+        perCell_ = 1 / cell_;
+        perRow_ = 1 / row_;
         nx_ = static_cast<int>(std::floor((x1 - x0) / cell_)) + 1;
         nz_ = static_cast<int>(std::floor((z1 - z0) / row_)) + 1;
         // Counted one place up, so that placing the agents leaves start_[c] at cell c's start.
@@ -127,6 +147,7 @@ public:
             zs_[k] = at[i].z;
             rs_[k] = bodies[i].r;
             js_[k] = static_cast<int32_t>(i);
+            keys_[k] = OrderKey(at[i].x, static_cast<uint32_t>(i));
             movable_[k] = bodies[i].movable ? -1 : 0;
         }
     }
@@ -141,11 +162,8 @@ public:
         }
     }
 
-    // The agent binned at place k, and the four from k on.
-    float x(uint32_t k) const { return xs_[k]; }
-    float z(uint32_t k) const { return zs_[k]; }
-    float r(uint32_t k) const { return rs_[k]; }
-    uint32_t j(uint32_t k) const { return static_cast<uint32_t>(js_[k]); }
+    // The key of the agent binned at place k, and the four agents from k on.
+    uint64_t key(uint32_t k) const { return keys_[k]; }
     F4 X4(uint32_t k) const { return Load<F4>(xs_, k); }
     F4 Z4(uint32_t k) const { return Load<F4>(zs_, k); }
     F4 R4(uint32_t k) const { return Load<F4>(rs_, k); }
@@ -161,6 +179,7 @@ private:
         rs_.resize(m);
         js_.resize(m);
         movable_.resize(m);
+        keys_.resize(m);
     }
     template <class V, class T>
     static V Load(const std::vector<T>& from, uint32_t k) {
@@ -168,19 +187,22 @@ private:
         std::memcpy(&v, from.data() + k, sizeof v);
         return v;
     }
-    int CellX(float x) const { return Clamp((x - x0_) / cell_, nx_); }
-    int CellZ(float z) const { return Clamp((z - z0_) / row_, nz_); }
+    // Any rule that never puts a larger x in a lower cell finds the same agents: binning and
+    // searching both use this one, and the kept shares are summed by x.
+    int CellX(float x) const { return Clamp((x - x0_) * perCell_, nx_); }
+    int CellZ(float z) const { return Clamp((z - z0_) * perRow_, nz_); }
     static int Clamp(float v, int n) {
-        if (!(v > 0)) return 0;  // NaN too
-        return v >= static_cast<float>(n - 1) ? n - 1 : static_cast<int>(v);
+        // max(0, NaN) is 0
+        return static_cast<int>(std::min(std::max(0.0f, v), static_cast<float>(n - 1)));
     }
 
-    float cell_ = 1, row_ = 1, x0_ = 0, z0_ = 0;
+    float cell_ = 1, row_ = 1, perCell_ = 1, perRow_ = 1, x0_ = 0, z0_ = 0;
     int nx_ = 1, nz_ = 1;
     std::vector<uint32_t> start_{0, 0}, cellOf_;
     // The binned agents, cell after cell, a field to an array.
     std::vector<float> xs_, zs_, rs_;
     std::vector<int32_t> js_, movable_;  // movable_ is -1 for an agent that may move
+    std::vector<uint64_t> keys_;
 };
 
 // Writes down the places of a run whose lanes pass, four at a time: `in(k)` tests the four
@@ -188,6 +210,22 @@ private:
 template <class Test>
 size_t Keep(uint32_t first, uint32_t last, uint32_t* found, size_t count, Test in) {
     const I4 lane{0, 1, 2, 3};
+#if defined(__SSE2__)
+    // The lanes' sign bits pick which of the four places to write, packed to the front.
+    static constexpr I4 kPacked[16] = {{0, 0, 0, 0}, {0, 0, 0, 0}, {1, 0, 0, 0}, {0, 1, 0, 0},
+                                       {2, 0, 0, 0}, {0, 2, 0, 0}, {1, 2, 0, 0}, {0, 1, 2, 0},
+                                       {3, 0, 0, 0}, {0, 3, 0, 0}, {1, 3, 0, 0}, {0, 1, 3, 0},
+                                       {2, 3, 0, 0}, {0, 2, 3, 0}, {1, 2, 3, 0}, {0, 1, 2, 3}};
+    // Counted by table: the baseline x86-64 we build for has no bit-count instruction.
+    static constexpr uint8_t kPasses[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
+    for (uint32_t k = first; k < last; k += kLanes) {
+        const I4 pass = in(k) & (lane < Splat(static_cast<int32_t>(last - k)));
+        const int mask = _mm_movemask_ps(reinterpret_cast<__m128>(pass));
+        const I4 places = Splat(static_cast<int32_t>(k)) + kPacked[mask];
+        std::memcpy(found + count, &places, sizeof places);
+        count += kPasses[mask];
+    }
+#else
     for (uint32_t k = first; k < last; k += kLanes) {
         const I4 pass = in(k) & (lane < Splat(static_cast<int32_t>(last - k))) & Splat(1);
         found[count] = k;
@@ -199,39 +237,28 @@ size_t Keep(uint32_t first, uint32_t last, uint32_t* found, size_t count, Test i
         found[count] = k + 3;
         count += static_cast<size_t>(pass[3]);
     }
+#endif
     return count;
 }
 
-// A neighbour's share of a crowd pass. The passes add the shares up by the neighbours' x (then
-// index), so the sums, to the last bit, do not depend on how the neighbours were found.
-// A share is weighed only when it is added: the search keeps what the weighing needs.
-struct Share {
-    uint32_t j;
-    float x;      // the neighbour's
-    float u, v;   // its offset: along and aside for steering, in x and z for separation
-    float reach;  // the two radii together
-};
-void SortByX(Share* shares, size_t count) {
-    if (count < 2) return;
-    auto before = [](const Share& a, const Share& b) { return a.x != b.x ? a.x < b.x : a.j < b.j; };
-    // A handful at most, as a rule: placed one by one, as std::sort places that few (the
-    // same order even when a NaN makes the comparison inconsistent).
+// The keys differ, so any sort puts them in the one order.
+[[gnu::noinline]] void SortMany(uint64_t* keys, size_t count) {
+    std::sort(keys, keys + count);
+}
+// The keys in order. A handful at most, as a rule: each is placed in `spare` by how many are
+// smaller, which spares the guesses an insertion sort's moves make.
+inline const uint64_t* SortKeys(uint64_t* keys, size_t count, uint64_t* spare) {
     if (count > 16) {
-        std::sort(shares, shares + count, before);
-        return;
+        SortMany(keys, count);
+        return keys;
     }
-    for (size_t k = 1; k < count; ++k) {
-        Share s = shares[k];
-        size_t h = k;
-        if (before(s, shares[0])) {
-            for (; h > 0; --h)
-                shares[h] = shares[h - 1];
-        } else {
-            for (; before(s, shares[h - 1]); --h)
-                shares[h] = shares[h - 1];
-        }
-        shares[h] = s;
+    for (size_t i = 0; i < count; ++i) {
+        size_t rank = 0;
+        for (size_t k = 0; k < count; ++k)
+            rank += keys[k] < keys[i];
+        spare[rank] = keys[i];
     }
+    return spare;
 }
 // Round-off allowance for the boxes searched: wider than any test that follows.
 float Margin(float size) {
@@ -244,13 +271,14 @@ struct Scratch {
     std::vector<Body> bodies;
     std::vector<Vector3> at, push;
     Neighbours near;
-    // A search's finds, as places in `near`, then their shares: room for every agent.
+    // A search's finds, as places in `near`, then their keys: room for every agent.
     std::vector<uint32_t> found;
-    std::vector<Share> shares;
+    std::vector<uint64_t> keys, sorted;
 
     void Fit() {
         found.resize(bodies.size() + kLanes);
-        shares.resize(bodies.size());
+        keys.resize(bodies.size());
+        sorted.resize(bodies.size());
     }
 };
 
@@ -296,19 +324,19 @@ Vector3 Sidestep(Scratch& scratch, float maxRadius, size_t self, Vector3 dir, fl
                    ~(along > look4) & ~(along > corner4 + r) & ~(Abs(lateral) >= myR + r);
         });
     });
-    Share* shares = scratch.shares.data();
-    for (size_t k = 0; k < count; ++k) {
-        const uint32_t p = found[k];
-        const float offX = near.x(p) - here.x, offZ = near.z(p) - here.z;
-        shares[k] = {near.j(p), near.x(p), offX * dir.x + offZ * dir.z,
-                     offX * side.x + offZ * side.z, me.r + near.r(p)};
-    }
-    SortByX(shares, count);
+    uint64_t* keys = scratch.keys.data();
+    for (size_t k = 0; k < count; ++k)
+        keys[k] = near.key(found[k]);
+    const uint64_t* order = SortKeys(keys, count, scratch.sorted.data());
     float steer = 0;
     for (size_t k = 0; k < count; ++k) {
-        const Share& s = shares[k];
-        float weight = (1 - std::fabs(s.v) / s.reach) * (1 - s.u / look);
-        steer += s.v > 0 ? -weight : weight;
+        const uint32_t j = KeyIndex(order[k]);
+        const float offX = scratch.at[j].x - here.x, offZ = scratch.at[j].z - here.z;
+        const float u = offX * dir.x + offZ * dir.z, v = offX * side.x + offZ * side.z;
+        float weight = (1 - std::fabs(v) / (me.r + scratch.bodies[j].r)) * (1 - u / look);
+        // Negated by its sign bit, as -weight is: a branch here is a coin toss.
+        steer += std::bit_cast<float>(std::bit_cast<uint32_t>(weight) ^ static_cast<uint32_t>(v > 0)
+                                                                            << 31);
     }
     if (steer == 0) return dir;
     steer = std::clamp(steer, -2.0f, 2.0f);
@@ -324,7 +352,7 @@ void Separate(Scratch& scratch, float maxRadius) {
     std::vector<Vector3>& push = scratch.push;
     scratch.Fit();
     uint32_t* found = scratch.found.data();
-    Share* shares = scratch.shares.data();
+    uint64_t* keys = scratch.keys.data();
     Neighbours& near = scratch.near;
     at.resize(bodies.size());
     push.resize(bodies.size());
@@ -343,6 +371,7 @@ void Separate(Scratch& scratch, float maxRadius) {
             const F4 hx = Splat(here.x), hz = Splat(here.z), myR = Splat(bi.r);
             const F4 lo4 = Splat(lo), hi4 = Splat(hi);
             const I4 me4 = Splat(static_cast<int32_t>(i));
+            const I4 mine4 = Splat(bi.movable ? -1 : 0);  // a pair counts when either may move
             size_t count = 0;
             near.Within(lo - m, hi + m, here.z - range - m, here.z + range + m,
                         [&](uint32_t first, uint32_t last) {
@@ -350,27 +379,25 @@ void Separate(Scratch& scratch, float maxRadius) {
                                 const F4 x = near.X4(k), reach = myR + near.R4(k);
                                 const F4 dx = x - hx, dz = near.Z4(k) - hz;
                                 const F4 d2 = dx * dx + dz * dz;
-                                const I4 movable = bi.movable ? Splat(-1) : near.Movable4(k);
+                                const I4 movable = near.Movable4(k) | mine4;
                                 return (near.J4(k) > me4) & (x >= lo4) & (x <= hi4) & movable &
                                        ~(d2 >= reach * reach);
                             });
                         });
+            for (size_t k = 0; k < count; ++k)
+                keys[k] = near.key(found[k]);
+            const uint64_t* order = SortKeys(keys, count, scratch.sorted.data());
             for (size_t k = 0; k < count; ++k) {
-                const uint32_t p = found[k];
-                shares[k] = {near.j(p), near.x(p), near.x(p) - here.x, near.z(p) - here.z,
-                             bi.r + near.r(p)};
-            }
-            SortByX(shares, count);
-            for (size_t k = 0; k < count; ++k) {
-                const Share& s = shares[k];
-                float len = std::sqrt(s.u * s.u + s.v * s.v);
+                const uint32_t j = KeyIndex(order[k]);
+                const float u = at[j].x - here.x, v = at[j].z - here.z;
+                float len = std::sqrt(u * u + v * v);
                 // Two agents on the very same spot part along x.
-                Vector3 n = len > 1e-5f ? Vector3{s.u / len, 0, s.v / len} : Vector3{1, 0, 0};
-                float overlap = (s.reach - len) * kSeparationShare;
-                const Body& bj = bodies[s.j];
+                Vector3 n = len > 1e-5f ? Vector3{u / len, 0, v / len} : Vector3{1, 0, 0};
+                const Body& bj = bodies[j];
+                float overlap = (bi.r + bj.r - len) * kSeparationShare;
                 float shareI = bi.movable ? (bj.movable ? 0.5f : 1.0f) : 0.0f;
                 push[i] -= n * (overlap * shareI);
-                push[s.j] += n * (overlap * (1.0f - shareI));
+                push[j] += n * (overlap * (1.0f - shareI));
             }
             any |= count > 0;
         }
@@ -394,7 +421,9 @@ struct NavigationSystem::Impl {
     dtPolyRef polyBase = 0;
     std::vector<int> island;  // by polygon index
     std::vector<std::vector<int>> islandPolys;
-    std::vector<PathAgent*> live;
+    std::vector<PathAgent*> live, facing;
+    std::vector<Vector3> headings;
+    std::vector<Quaternion> looks;
     std::vector<Ref<PathAgent>> arrivals;
     Scratch scratch;
 
@@ -745,15 +774,23 @@ void NavigationSystem::Step(float dt) {
     std::vector<PathAgent*>& live = impl_->live;
     live.clear();
     for (auto& ref : agents_)
-        if (PathAgent* a = ref.get(); a && a->isActiveAndEnabled()) live.push_back(a);
+        if (PathAgent* a = ref.get(); a && a->isActiveAndEnabled()) {
+            live.push_back(a);
+            // Asked for early: the next pass starts on every agent's state.
+            __builtin_prefetch(a->state_.get());
+        }
     if (live.empty()) return;
     const double now = live.front()->engine().time().time;
 
     // Seat newcomers, follow moves made by others, note destination changes. What others do
     // with the entity is theirs: the agent only keeps track, and its own next step starts
     // from the nearest point of the mesh.
+    // An agent placed under another's transform moves with its parent's turn, so the turns
+    // are then made in the agents' order; else they wait until all have moved.
+    bool nested = false;
     for (PathAgent* a : live) {
         PathAgent::State& s = *a->state_;
+        nested |= a->transform().parentEntity() != nullptr;
         if (!s.seated && !Seat(*a, true)) continue;
         Vector3 p = a->transform().position();
         float dx = p.x - s.placedX, dz = p.z - s.placedZ;
@@ -776,6 +813,9 @@ void NavigationSystem::Step(float dt) {
         if (DistXZ(a->destination_, s.trackedTarget) > 1e-3f) {
             // Dragged after the searches: a search this frame replaces the whole corridor.
             s.dragPending = true;
+            // The drag reads the corridor's last polygon, which by then the searches may have
+            // kept waiting in memory.
+            __builtin_prefetch(s.corridor.getPath() + std::max(0, s.corridor.getPathCount() - 1));
             s.trackedTarget = a->destination_;
             s.stale = true;
             if (DistXZ(a->destination_, s.searchedFor) > kResearchDistance) s.searchWanted = true;
@@ -914,6 +954,17 @@ void NavigationSystem::Step(float dt) {
     // Move along the mesh surface (it never leaves it) and place the entities.
     std::vector<Ref<PathAgent>>& arrivals = impl_->arrivals;
     arrivals.clear();
+    std::vector<PathAgent*>& facing = impl_->facing;
+    facing.clear();
+    auto heading = [](const PathAgent& a) {
+        return Vector3{a.state_->velocity.x, 0, a.state_->velocity.z};
+    };
+    auto turn = [dt](PathAgent& a, const Quaternion& look) {
+        Transform& tr = a.transform();
+        tr.SetRotation(a.rotationSpeed > 0
+                           ? Quaternion::RotateTowards(tr.rotation(), look, a.rotationSpeed * dt)
+                           : look);
+    };
     for (PathAgent* a : live) {
         PathAgent::State& s = *a->state_;
         if (!s.seated) continue;
@@ -930,11 +981,11 @@ void NavigationSystem::Step(float dt) {
             s.placedZ = pos[2];
         }
         if (s.velocity.sqrMagnitude() > 1e-6f) {
-            Transform& tr = a->transform();
-            Quaternion face = Quaternion::LookRotation({s.velocity.x, 0, s.velocity.z});
-            tr.SetRotation(a->rotationSpeed > 0 ? Quaternion::RotateTowards(tr.rotation(), face,
-                                                                            a->rotationSpeed * dt)
-                                                : face);
+            // Together, the turns' roots and divisions are worked out four at a time.
+            if (nested)
+                turn(*a, Quaternion::LookRotation(heading(*a)));
+            else
+                facing.push_back(a);
         }
 
         Vector3 here = FromDt(pos);
@@ -963,6 +1014,15 @@ void NavigationSystem::Step(float dt) {
         }
     }
 
+    std::vector<Vector3>& headings = impl_->headings;
+    std::vector<Quaternion>& looks = impl_->looks;
+    headings.resize(facing.size());
+    looks.resize(facing.size());
+    for (size_t k = 0; k < facing.size(); ++k)
+        headings[k] = heading(*facing[k]);
+    Quaternion::LookRotations(headings.data(), looks.data(), facing.size());
+    for (size_t k = 0; k < facing.size(); ++k)
+        turn(*facing[k], looks[k]);
     for (auto& ref : arrivals)
         if (PathAgent* a = ref.get(); a && a->isActiveAndEnabled()) a->OnTargetReached();
 }
@@ -996,8 +1056,11 @@ void PathAgent::OnDisable() {
 void PathAgent::SetDestination(Vector3 point) {
     destination_ = point;
     hasDestination_ = true;
-    // Read before the next step, the old arrival must not stand for the new point.
-    if (DistXZ(point, transform().position()) > endReachedDistance) state_->reachedEnd = false;
+    // Read before the next step, the old arrival must not stand for the new point. A crowd
+    // chasing its target sets one every frame, mostly while far from it: the place is read
+    // only when there is an arrival to undo.
+    if (state_->reachedEnd && DistXZ(point, transform().position()) > endReachedDistance)
+        state_->reachedEnd = false;
 }
 
 void PathAgent::ClearDestination() {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <limits>
 #include <set>
+#include <vector>
 
 #include "platform/engine/Math.h"
 #include "platform/engine/Random.h"
@@ -57,4 +60,27 @@ TEST(Quaternions, YawTurnsForwardTowardRightAndEulerRoundTrips) {
     EXPECT_LT(Quaternion::Angle(q, back), 0.01f);
     Quaternion look = Quaternion::LookRotation({-1, 0, 0});
     EXPECT_NEAR((look * Vector3::forward()).x, -1, 1e-5);
+}
+
+// A crowd's facings are worked out four at a time; each must be the one-at-a-time facing to
+// the bit, whichever case of the rotation matrix it falls in and whatever odd value it holds.
+TEST(Quaternions, FacingsFourAtATimeAreEachFacingToTheBit) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<Vector3> forwards = {
+        {0, 0, 1},          {0, 0, -1},           {1, 0, 0},           {-1, 0, 0},
+        {0.3f, 0, 0.7f},    {-0.3f, 0, 0.7f},     {0.3f, 0, -0.7f},    {-0.8f, 0, -0.1f},
+        {1e-7f, 0, -1e-7f}, {1e30f, 0, 2e30f},    {0, 1, 0},           {0, -1, 0},
+        {0.2f, 5, 0.1f},    {0.5f, -0.5f, -0.5f}, {0, 0, 0},           {-0.0f, 0, -0.0f},
+        {-0.0f, 0, -1},     {1, 0, -0.0f},        {nan, 0, 1},         {inf, 0, 1},
+        {-inf, 0, -inf},    {3, 0, -4},           {-2, 1e-3f, -1e-3f}, {1e-3f, 0, -2},
+        {7, -7, 7},
+    };
+    std::vector<Quaternion> batch(forwards.size());
+    Quaternion::LookRotations(forwards.data(), batch.data(), forwards.size());
+    for (size_t i = 0; i < forwards.size(); ++i) {
+        const Quaternion one = Quaternion::LookRotation(forwards[i]);
+        EXPECT_EQ(std::memcmp(&one, &batch[i], sizeof one), 0)
+            << i << ": " << forwards[i].x << ", " << forwards[i].y << ", " << forwards[i].z;
+    }
 }

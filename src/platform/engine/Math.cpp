@@ -1,10 +1,6 @@
 #include "platform/engine/Math.h"
 
-#include <cstdint>
-
-#if defined(__SSE__)
-#include <xmmintrin.h>
-#endif
+#include "platform/engine/Lanes.h"
 
 Vector3 Vector3::MoveTowards(Vector3 current, Vector3 target, float maxDelta) {
     Vector3 d = target - current;
@@ -81,23 +77,11 @@ Quaternion Quaternion::LookRotation(Vector3 forward, Vector3 up) {
 }
 
 namespace {
-// Four lanes in the compiler's vector extension; each lane rounds as the scalar code does.
-using F4 = float __attribute__((vector_size(16)));
-using I4 = int32_t __attribute__((vector_size(16)));
-F4 Splat(float v) {
-    return F4{v, v, v, v};
-}
-F4 Sqrt(F4 v) {
-#if defined(__SSE__)
-    return _mm_sqrt_ps(v);
-#else
-    return F4{std::sqrt(v[0]), std::sqrt(v[1]), std::sqrt(v[2]), std::sqrt(v[3])};
-#endif
-}
-F4 Select(I4 mask, F4 a, F4 b) {
-    return reinterpret_cast<F4>((mask & reinterpret_cast<I4>(a)) |
-                                (~mask & reinterpret_cast<I4>(b)));
-}
+using lanes::F4;
+using lanes::I4;
+using lanes::Select;
+using lanes::Splat;
+using lanes::Sqrt;
 struct V4 {
     F4 x, y, z;
 };
@@ -111,7 +95,7 @@ F4 SqrMagnitude(const V4& v) {
 V4 Normalized(const V4& v) {
     const F4 m = Sqrt(SqrMagnitude(v));
     const I4 ok = m > Splat(1e-6f);
-    const F4 zero = Splat(0);
+    const F4 zero = Splat(0.0f);
     return {Select(ok, v.x / m, zero), Select(ok, v.y / m, zero), Select(ok, v.z / m, zero)};
 }
 }  // namespace
@@ -120,8 +104,8 @@ void Quaternion::LookRotations(const Vector3* forward, Quaternion* out, size_t c
     size_t i = 0;
     for (; i + 4 <= count; i += 4) {
         const Vector3* v = forward + i;
-        const F4 zero = Splat(0);
-        const V4 up{zero, Splat(1), zero};
+        const F4 zero = Splat(0.0f);
+        const V4 up{zero, Splat(1.0f), zero};
         const V4 f =
             Normalized({F4{v[0].x, v[1].x, v[2].x, v[3].x}, F4{v[0].y, v[1].y, v[2].y, v[3].y},
                         F4{v[0].z, v[1].z, v[2].z, v[3].z}});
@@ -136,8 +120,8 @@ void Quaternion::LookRotations(const Vector3* forward, Quaternion* out, size_t c
         const F4 trace = m00 + m11 + m22;
         const I4 first = trace > zero;
         alone |= ~none & ~first & (((m00 > m11) & (m00 > m22)) | ~(m11 > m22));
-        const F4 s1 = Sqrt(trace + Splat(1.0f)) * Splat(2);
-        const F4 s3 = Sqrt(Splat(1.0f) + m11 - m00 - m22) * Splat(2);
+        const F4 s1 = Sqrt(trace + Splat(1.0f)) * Splat(2.0f);
+        const F4 s3 = Sqrt(Splat(1.0f) + m11 - m00 - m22) * Splat(2.0f);
         F4 x = Select(first, (m21 - m12) / s1, (m01 + m10) / s3);
         F4 y = Select(first, (m02 - m20) / s1, Splat(0.25f) * s3);
         F4 z = Select(first, (m10 - m01) / s1, (m12 + m21) / s3);
@@ -148,7 +132,7 @@ void Quaternion::LookRotations(const Vector3* forward, Quaternion* out, size_t c
         x = Select(unit, x / m, zero);
         y = Select(unit, y / m, zero);
         z = Select(unit, z / m, zero);
-        w = Select(unit, w / m, Splat(1));
+        w = Select(unit, w / m, Splat(1.0f));
         for (int k = 0; k < 4; ++k)
             out[i + k] = alone[k] ? LookRotation(v[k]) : Quaternion{x[k], y[k], z[k], w[k]};
     }
@@ -156,10 +140,14 @@ void Quaternion::LookRotations(const Vector3* forward, Quaternion* out, size_t c
         out[i] = LookRotation(forward[i]);
 }
 
+namespace {
+float Dot(const Quaternion& a, const Quaternion& b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
+}
+}  // namespace
+
 float Quaternion::Angle(const Quaternion& a, const Quaternion& b) {
-    float d = std::fabs(a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w);
-    d = std::min(d, 1.0f);
-    return 2.0f * std::acos(d) * kRad2Deg;
+    return 2.0f * std::acos(std::min(std::fabs(Dot(a, b)), 1.0f)) * kRad2Deg;
 }
 
 namespace {
@@ -186,9 +174,6 @@ Quaternion Blend(const Quaternion& a, const Quaternion& b0, float t, float dot, 
     return Quaternion{a.x * k0 + b.x * k1, a.y * k0 + b.y * k1, a.z * k0 + b.z * k1,
                       a.w * k0 + b.w * k1}
         .normalized();
-}
-float Dot(const Quaternion& a, const Quaternion& b) {
-    return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
 }
 }  // namespace
 

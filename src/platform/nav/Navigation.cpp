@@ -14,6 +14,7 @@
 #include <limits>
 #include <numeric>
 
+#include "platform/engine/Lanes.h"
 #include "platform/nav/NavMeshBuild.h"
 
 #if defined(__SSE2__)
@@ -67,20 +68,12 @@ struct Body {
     bool movable;
 };
 
-// Four lanes of the crowd passes' tests at once, in the compiler's vector extension (SSE on
-// x86, NEON on ARM): each lane rounds as the same test on one float would.
-using F4 = float __attribute__((vector_size(16)));
-using I4 = int32_t __attribute__((vector_size(16)));
-constexpr int kLanes = 4;  // Keep() writes out each of them
-F4 Splat(float v) {
-    return F4{v, v, v, v};
-}
-I4 Splat(int32_t v) {
-    return I4{v, v, v, v};
-}
-F4 Abs(F4 v) {
-    return reinterpret_cast<F4>(reinterpret_cast<I4>(v) & Splat(0x7fffffff));
-}
+// The crowd passes test four agents at a time; Keep() writes out each lane.
+using lanes::Abs;
+using lanes::F4;
+using lanes::I4;
+using lanes::kLanes;
+using lanes::Splat;
 
 // The passes add up the neighbours' shares by the neighbours' x, then index, so the sums, to
 // the last bit, do not depend on how the neighbours were found. A neighbour's key orders it so

@@ -4,12 +4,14 @@
 #include <box2d/box2d.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <chrono>
 #include <cmath>
-#include <initializer_list>
+#include <type_traits>
 #include <typeinfo>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/engine/Entity.h"
 #include "platform/engine/Log.h"
@@ -274,54 +276,57 @@ uint8_t ShapeKindOf(const Component& c) {
     return kOtherShape;
 }
 
-// Every field each type's DescribeShape reads, read here without calling into the collider;
-// -1 for a type not known.
-int ShapeInputs(const Component* c, uint8_t kind, float* out) {
-    int n = 0;
-    auto put = [&](std::initializer_list<float> values) {
-        for (float v : values)
-            out[n++] = v;
-    };
+// Hands `fn` every field each type's DescribeShape reads, as one fixed-size array, read here
+// without calling into the collider; false for a type not known. The sizes being known per
+// type is what lets the per-step comparison below run without a loop.
+template <class Fn>
+bool VisitShapeInputs(const Component* c, uint8_t kind, Fn&& fn) {
     switch (kind) {
         case kBoxShape: {
             auto* b = static_cast<const BoxCollider*>(c);
-            put({b->center.x, b->center.y, b->center.z, b->size.x, b->size.y, b->size.z});
-            return n;
+            fn(std::array{b->center.x, b->center.y, b->center.z, b->size.x, b->size.y, b->size.z});
+            return true;
         }
         case kSphereShape: {
             auto* b = static_cast<const SphereCollider*>(c);
-            put({b->center.x, b->center.y, b->center.z, b->radius});
-            return n;
+            fn(std::array{b->center.x, b->center.y, b->center.z, b->radius});
+            return true;
         }
         case kCapsuleShape: {
             auto* b = static_cast<const CapsuleCollider*>(c);
-            put({b->center.x, b->center.y, b->center.z, b->radius, b->height});
-            return n;
+            fn(std::array{b->center.x, b->center.y, b->center.z, b->radius, b->height});
+            return true;
         }
         case kControllerShape: {
             auto* b = static_cast<const CharacterController*>(c);
-            put({b->center.x, b->center.y, b->center.z, b->radius, b->height});
-            return n;
+            fn(std::array{b->center.x, b->center.y, b->center.z, b->radius, b->height});
+            return true;
         }
         case kBox2DShape: {
             auto* b = static_cast<const BoxCollider2D*>(c);
-            put({b->offset.x, b->offset.y, b->size.x, b->size.y});
-            return n;
+            fn(std::array{b->offset.x, b->offset.y, b->size.x, b->size.y});
+            return true;
         }
         case kCircle2DShape: {
             auto* b = static_cast<const CircleCollider2D*>(c);
-            put({b->offset.x, b->offset.y, b->radius});
-            return n;
+            fn(std::array{b->offset.x, b->offset.y, b->radius});
+            return true;
         }
         case kCapsule2DShape: {
             auto* b = static_cast<const CapsuleCollider2D*>(c);
-            put({b->offset.x, b->offset.y, b->size.x, b->size.y,
-                 static_cast<float>(static_cast<int>(b->direction))});
-            return n;
+            fn(std::array{b->offset.x, b->offset.y, b->size.x, b->size.y,
+                          static_cast<float>(static_cast<int>(b->direction))});
+            return true;
         }
         default:
-            return -1;
+            return false;
     }
+}
+
+// Written out rather than looped: every slot is compared in every step.
+template <size_t N, size_t... I>
+bool AllEqual(const std::array<float, N>& a, const float* b, std::index_sequence<I...>) {
+    return ((a[I] == b[I]) & ...);
 }
 
 }  // namespace
@@ -329,17 +334,23 @@ int ShapeInputs(const Component* c, uint8_t kind, float* out) {
 // Shapes are made of products, sums, absolute values and the larger or smaller of two, so
 // inputs equal as floats give shapes equal as floats; a NaN never counts as the same.
 bool World::SameShapeInputs(const Slot& s) const {
-    float now[Slot::kMaxShapeInputs];
-    const int n = ShapeInputs(s.comp, s.kind, now);
-    if (n < 0 || n != s.inputCount) return false;
-    for (int i = 0; i < n; ++i)
-        if (!(now[i] == s.inputs[i])) return false;
-    return true;
+    bool same = false;
+    VisitShapeInputs(s.comp, s.kind, [&](const auto& now) {
+        constexpr size_t n = std::tuple_size_v<std::decay_t<decltype(now)>>;
+        if (n != s.inputCount) return;
+        same = AllEqual(now, s.inputs, std::make_index_sequence<n>{});
+    });
+    return same;
 }
 
 void World::TakeShapeInputs(Slot& s) const {
-    const int n = ShapeInputs(s.comp, s.kind, s.inputs);
-    s.inputCount = static_cast<uint8_t>(std::max(n, 0));
+    s.inputCount = 0;
+    VisitShapeInputs(s.comp, s.kind, [&](const auto& now) {
+        constexpr size_t n = std::tuple_size_v<std::decay_t<decltype(now)>>;
+        static_assert(n <= Slot::kMaxShapeInputs);
+        std::copy(now.begin(), now.end(), s.inputs);
+        s.inputCount = static_cast<uint8_t>(n);
+    });
 }
 
 ShapeDesc World::Describe(const Slot& s, Vector3 scale) const {
@@ -962,9 +973,7 @@ void World::PreStepHosts(float dt) {
             fixedRotation = HasConstraint(cons, RigidbodyConstraints::FreezeRotationY);
             force = rb->pendingForce_;
             rb->pendingForce_ = {};
-            if (!(rb->velocity == h.writtenVelocity) || !h.velocityPushed) {
-                h.vy = rb->velocity.y;
-            }
+            if (!(vel3 == h.writtenVelocity) || !h.velocityPushed) h.vy = vel3.y;
         } else {
             auto* rb = AsRb2(h.rb);
             if (rb->hasMovePosition_) {
@@ -1013,13 +1022,14 @@ void World::PreStepHosts(float dt) {
         if (angularDrag != h.angularDrag) body->SetAngularDamping(h.angularDrag = angularDrag);
         if (gravityScale != h.gravityScale) body->SetGravityScale(h.gravityScale = gravityScale);
 
-        Vector3 writtenAngular = plane ? Vector3{0, -angular, 0} : Vector3{0, 0, angular};
+        // The written spin has one axis that is not zero, the same axis in every step.
+        const bool spun =
+            plane ? !(-angular == h.writtenAngular.y) : !(angular == h.writtenAngular.z);
         if (!h.velocityPushed || !(vel3 == h.writtenVelocity)) {
             body->SetLinearVelocity(plane ? b2Vec2(vel3.x, vel3.z) : b2Vec2(vel3.x, vel3.y));
             body->SetAwake(true);
         }
-        if (!h.velocityPushed || !(writtenAngular == h.writtenAngular))
-            body->SetAngularVelocity(fixedRotation ? 0.0f : angular);
+        if (!h.velocityPushed || spun) body->SetAngularVelocity(fixedRotation ? 0.0f : angular);
         h.velocityPushed = true;
 
         b2Vec2 sv = body->GetLinearVelocity();
@@ -1039,7 +1049,12 @@ void World::PreStepHosts(float dt) {
                 h.vy = 0;
             } else {
                 float g = gravityScale * gravity_.y;
-                h.vy = (h.vy + dt * (g + force.y / m)) / (1.0f + dt * drag);
+                // Dividing zero by a mass, or anything by one, changes nothing: most bodies
+                // have neither a vertical push nor drag, and skip both divisions.
+                const float push = force.y == 0 && m > 0 ? force.y : force.y / m;
+                const float damping = 1.0f + dt * drag;
+                const float vy = h.vy + dt * (g + push);
+                h.vy = damping == 1.0f ? vy : vy / damping;
                 float ny = h.y + h.vy * dt;
                 if (h.vy < 0 && ny + h.bottom < 0) {
                     ny = h.y + h.bottom < 0 ? h.y : -h.bottom;

@@ -1148,7 +1148,10 @@ void World::PostStepHosts(float dt) {
         Vector3 cur = t.position();
         Vector3 next = plane ? Vector3{p.x, h.y, p.y} : Vector3{p.x, p.y, cur.z};
         if (!(next == cur)) t.SetPosition(next);
-        if (std::fabs(angle - h.seenAngle) > 1e-5f) {  // solver round-off is not a turn
+        // Turns under a thousandth of a radian (a twentieth of a degree) wait and add up:
+        // round bodies spun only by the solver's round-off would rebuild their rotation in
+        // every step for nothing anyone can see.
+        if (std::fabs(angle - h.seenAngle) > 1e-3f) {
             float delta = angle - h.seenAngle;
             Quaternion turn = plane ? Quaternion::AngleAxis(-delta * kRad2Deg, Vector3::up())
                                     : Quaternion::AngleAxis(delta * kRad2Deg, Vector3::forward());

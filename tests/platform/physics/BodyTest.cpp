@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include "PhysicsFixture.h"
 
 namespace {
@@ -71,16 +73,29 @@ TEST_F(Bodies, DragSlowsAndConstraintsHold) {
 }
 
 TEST_F(Bodies, SpinTurnsTheEntityAboutTheVertical) {
-    Entity* e = Make("Body", {0, 0, 0});
-    Box(e, {1, 1, 2});
-    Rigidbody* rb = Body(e);
-    rb->angularDrag = 0;
-    rb->angularVelocity = {0, kPi, 0};  // half a turn per second
-    Steps(25);
-    // Positive spin about +y turns forward (+z) toward +x.
-    Vector3 f = e->transform().forward();
-    EXPECT_NEAR(f.x, 1, 1e-3);
-    EXPECT_NEAR(f.z, 0, 1e-3);
+    struct Case {
+        float spin;  // radians per second about +y
+        int steps;
+    };
+    // Half a turn per second, and a spin too slow for any one step's turn to be written (yet
+    // above what Box2D lets fall asleep): it still adds up.
+    const Case cases[] = {{kPi, 25}, {0.045f, 250}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.spin);
+        Entity* e = Make("Body", {0, 0, 0});
+        Box(e, {1, 1, 2});
+        Rigidbody* rb = Body(e);
+        rb->angularDrag = 0;
+        rb->angularVelocity = {0, c.spin, 0};
+        Steps(c.steps);
+        // Positive spin about +y turns forward (+z) toward +x.
+        const float turned = c.spin * 0.02f * static_cast<float>(c.steps);
+        Vector3 f = e->transform().forward();
+        EXPECT_NEAR(f.x, std::sin(turned), 2e-3);
+        EXPECT_NEAR(f.z, std::cos(turned), 2e-3);
+        Destroy(e);
+        Steps(1);
+    }
 }
 
 TEST_F(Bodies, SettingTheTransformTeleportsADynamicBody) {

@@ -356,6 +356,11 @@ TEST_F(ContactRules, EachCallbackKeepsReachingTheComponentsThatHandleIt) {
     auto* late = quiet->AddComponent<Enters>();
     passes(1);
     EXPECT_EQ(late->heard, 1);
+    // A component ahead of them going away moves them up the entity's list.
+    Destroy(sensor->GetComponent<ContactJournal>());
+    passes(1);
+    EXPECT_EQ(enters->heard, 10);
+    EXPECT_EQ(exits->heard, 10);
 }
 
 }  // namespace

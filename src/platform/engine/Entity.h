@@ -14,6 +14,9 @@ class Entity;
 struct TemplateNode;
 
 class Transform {
+    // First, so that it shares the pose's cache line: every read of a pose tests it.
+    Entity* parent_ = nullptr;
+
 public:
     explicit Transform(Entity& owner) : entity_(owner) {}
 
@@ -82,11 +85,14 @@ private:
     void SetChildRotation(Quaternion world);
     Vector3 ChildScale() const;
     Entity& entity_;
-    Entity* parent_ = nullptr;
     std::vector<Entity*> children_;
 };
 
-class Entity final : public Object {
+// Aligned, with its transform first, so that a transform's parent and pose share one cache
+// line: the passes over the bodies read thousands of them before and after every step.
+class alignas(64) Entity final : public Object {
+    Transform transform_;
+
 public:
     ~Entity() override;
 
@@ -182,7 +188,6 @@ private:
             ch->CollectInChildren<T>(out, includeInactive);
     }
 
-    Transform transform_;
     Engine* engine_;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;  // set when the entity is placed

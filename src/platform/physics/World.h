@@ -26,8 +26,9 @@ struct Pose {
 
 // One Box2D body: a Rigidbody's, or one a collider owns (static, or kinematic for a
 // character controller). What the step reads for every body comes first, together: the step
-// visits thousands of these twice. (Aligning them to cache lines measured slower: more memory.)
-struct Host {
+// visits thousands of these twice. The first two cache lines hold all that the write-back
+// after the step reads of a moving body.
+struct alignas(64) Host {
     b2Body* body = nullptr;
     Component* rb = nullptr;  // Rigidbody or Rigidbody2D; null for an owned body
     Entity* entity = nullptr;
@@ -36,15 +37,10 @@ struct Host {
     bool velocityPushed = false;
     bool swept = false;  // moved far enough this step to need a swept trigger test
     bool hasSensor = false;
-    int fixedRotation = -1;  // as last handed to Box2D
 
     float y = 0, vy = 0;  // Plane: world height and its speed, kept by the wrapper
     float prevY = 0;
-    Pose prev;  // before the step
-    // The height the slots' ymin and ymax were last worked out from.
-    float heightsY = 0;
-    bool heightsValid = false;
-    float bottom = 0;      // lowest collider extent below y (the floor stops it)
+    Pose prev;             // before the step
     float minExtent = 1;   // smallest footprint half size: moving more per step is fast
     float solidReach = 0;  // farthest a solid shape reaches from the body's origin
 
@@ -53,6 +49,12 @@ struct Host {
     Vector3 seenPosition;
     Quaternion seenRotation;
     Vector3 writtenVelocity, writtenAngular;
+
+    int fixedRotation = -1;  // as last handed to Box2D
+    // The height the slots' ymin and ymax were last worked out from.
+    float heightsY = 0;
+    bool heightsValid = false;
+    float bottom = 0;  // lowest collider extent below y (the floor stops it)
 
     Vector3 stepVelocity;  // world velocity going into the last step, for contact reports
 

@@ -1541,17 +1541,26 @@ void ForEachComponent(Entity& e, Fn&& fn) {
 
 void World::DeliverSide(const Event& e, bool sideA, Reports& reports) {
     Component* self = sideA ? e.a.get() : e.b.get();
-    Component* other = sideA ? e.b.get() : e.a.get();
-    if (!self || !other) return;
+    if (!self) return;
     if (e.survivorsOnly && self->isDestroying()) return;
-    Component* selfRb = sideA ? e.rbA.get() : e.rbB.get();
-    Component* otherRb = sideA ? e.rbB.get() : e.rbA.get();
+    const bool plane = mode_ == Mode::Plane;
+    const uint16_t hook = HookOf(e, !plane);
+    auto hears = [hook](const Entity* r) {
+        return r && r->activeInHierarchy() && (r->contactHooks() & hook);
+    };
+    // Most sides have nobody listening (walls, and every exit in a crowd that only counts
+    // hits): they are let go before the other side and the report are looked at.
     Entity* receivers[2] = {&self->entity(), nullptr};
+    Component* selfRb = sideA ? e.rbA.get() : e.rbB.get();
     if (selfRb && &selfRb->entity() != receivers[0]) receivers[1] = &selfRb->entity();
+    if (!hears(receivers[0]) && !hears(receivers[1])) return;
+    Component* other = sideA ? e.b.get() : e.a.get();
+    if (!other) return;
+    Component* otherRb = sideA ? e.rbB.get() : e.rbA.get();
     float sign = sideA ? -1.0f : 1.0f;  // normals point toward the receiver
     Vector3 relative = sideA ? e.velB - e.velA : e.velA - e.velB;
 
-    if (mode_ == Mode::Plane) {
+    if (plane) {
         auto& otherCollider = static_cast<Collider&>(*other);
         Collision& col = reports.plane;
         col.contacts.clear();
@@ -1564,9 +1573,8 @@ void World::DeliverSide(const Event& e, bool sideA, Reports& reports) {
                 col.contacts.push_back(
                     {{e.px[i], e.height, e.py[i]}, {e.nx * sign, 0, e.ny * sign}});
         }
-        const uint16_t hook = HookOf(e, false);
         for (Entity* r : receivers) {
-            if (!r || !r->activeInHierarchy() || !(r->contactHooks() & hook)) continue;
+            if (!hears(r)) continue;
             ForEachComponent(*r, [&](Component& c) {
                 if (!c.handles(hook)) return;
                 if (!e.a.get() || !e.b.get()) return;  // an earlier callback destroyed one
@@ -1596,9 +1604,8 @@ void World::DeliverSide(const Event& e, bool sideA, Reports& reports) {
             for (int i = 0; i < e.points; ++i)
                 col.contacts.push_back({{e.px[i], e.py[i]}, {e.nx * sign, e.ny * sign}});
         }
-        const uint16_t hook = HookOf(e, true);
         for (Entity* r : receivers) {
-            if (!r || !r->activeInHierarchy() || !(r->contactHooks() & hook)) continue;
+            if (!hears(r)) continue;
             ForEachComponent(*r, [&](Component& c) {
                 if (!c.handles(hook)) return;
                 if (!e.a.get() || !e.b.get()) return;

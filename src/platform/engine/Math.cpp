@@ -144,17 +144,19 @@ namespace {
 float Dot(const Quaternion& a, const Quaternion& b) {
     return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
 }
+// Half the angle between two rotations whose dot product is `dot`, in radians.
+float HalfAngle(float dot) {
+    return std::acos(std::min(std::fabs(dot), 1.0f));
+}
 }  // namespace
 
 float Quaternion::Angle(const Quaternion& a, const Quaternion& b) {
-    return 2.0f * std::acos(std::min(std::fabs(Dot(a, b)), 1.0f)) * kRad2Deg;
+    return 2.0f * HalfAngle(Dot(a, b)) * kRad2Deg;
 }
 
 namespace {
-// Slerp from `a` toward `b0`, whose dot product with `a` is `dot`; arc(cosom) is the arc
-// cosine of |dot|, asked for only when the two are far enough apart to need it.
-template <class Arc>
-Quaternion Blend(const Quaternion& a, const Quaternion& b0, float t, float dot, Arc arc) {
+// Slerp from `a` toward `b0`, whose dot product with `a` is `dot` and half angle `om`.
+Quaternion Blend(const Quaternion& a, const Quaternion& b0, float t, float dot, float om) {
     Quaternion b = b0;
     float cosom = dot;
     if (cosom < 0) {
@@ -166,7 +168,6 @@ Quaternion Blend(const Quaternion& a, const Quaternion& b0, float t, float dot, 
         k0 = 1 - t;
         k1 = t;
     } else {
-        float om = arc(cosom);
         float so = std::sin(om);
         k0 = std::sin((1 - t) * om) / so;
         k1 = std::sin(t * om) / so;
@@ -178,18 +179,18 @@ Quaternion Blend(const Quaternion& a, const Quaternion& b0, float t, float dot, 
 }  // namespace
 
 Quaternion Quaternion::Slerp(const Quaternion& a, const Quaternion& b, float t) {
-    return Blend(a, b, Mathf::Clamp01(t), Dot(a, b), [](float cosom) { return std::acos(cosom); });
+    const float dot = Dot(a, b);
+    return Blend(a, b, Mathf::Clamp01(t), dot, HalfAngle(dot));
 }
 
 Quaternion Quaternion::RotateTowards(const Quaternion& from, const Quaternion& to, float maxDeg) {
     // Angle() then Slerp(), sharing their dot product and arc cosine: every walking agent
-    // turns by one each frame. Slerp's arc cosine is of |dot| too whenever it takes one.
+    // turns by one each frame.
     const float dot = Dot(from, to);
-    const float om = std::acos(std::min(std::fabs(dot), 1.0f));
+    const float om = HalfAngle(dot);
     const float angle = 2.0f * om * kRad2Deg;
     if (angle < 1e-4f) return to;
-    return Blend(from, to, Mathf::Clamp01(std::min(1.0f, maxDeg / angle)), dot,
-                 [om](float) { return om; });
+    return Blend(from, to, Mathf::Clamp01(std::min(1.0f, maxDeg / angle)), dot, om);
 }
 
 namespace Mathf {

@@ -973,7 +973,6 @@ void World::PreStepHosts(float dt) {
             fixedRotation = HasConstraint(cons, RigidbodyConstraints::FreezeRotationY);
             force = rb->pendingForce_;
             rb->pendingForce_ = {};
-            if (!(vel3 == h.writtenVelocity) || !h.velocityPushed) h.vy = vel3.y;
         } else {
             auto* rb = AsRb2(h.rb);
             if (rb->hasMovePosition_) {
@@ -1022,14 +1021,14 @@ void World::PreStepHosts(float dt) {
         if (angularDrag != h.angularDrag) body->SetAngularDamping(h.angularDrag = angularDrag);
         if (gravityScale != h.gravityScale) body->SetGravityScale(h.gravityScale = gravityScale);
 
-        // The written spin has one axis that is not zero, the same axis in every step.
-        const bool spun =
-            plane ? !(-angular == h.writtenAngular.y) : !(angular == h.writtenAngular.z);
+        // A velocity someone wrote since our write-back is handed on; our own is not.
         if (!h.velocityPushed || !(vel3 == h.writtenVelocity)) {
+            if (plane) h.vy = vel3.y;
             body->SetLinearVelocity(plane ? b2Vec2(vel3.x, vel3.z) : b2Vec2(vel3.x, vel3.y));
             body->SetAwake(true);
         }
-        if (!h.velocityPushed || spun) body->SetAngularVelocity(fixedRotation ? 0.0f : angular);
+        if (!h.velocityPushed || !(angular == h.writtenSpin))
+            body->SetAngularVelocity(fixedRotation ? 0.0f : angular);
         h.velocityPushed = true;
 
         b2Vec2 sv = body->GetLinearVelocity();
@@ -1165,19 +1164,18 @@ void World::PostStepHosts(float dt) {
         float w = body->GetAngularVelocity();
         if (plane) {
             // Written from locals: reading the fields back stalls on the stores just made.
-            const Vector3 velocity{v.x, h.vy, v.y}, angular{0, -w, 0};
+            const Vector3 velocity{v.x, h.vy, v.y};
             auto* rb = AsRb(h.rb);
             rb->velocity = velocity;
-            rb->angularVelocity = angular;
+            rb->angularVelocity = {0, -w, 0};
             h.writtenVelocity = velocity;
-            h.writtenAngular = angular;
         } else {
             auto* rb = AsRb2(h.rb);
             rb->velocity = {v.x, v.y};
             rb->angularVelocity = w * kRad2Deg;
             h.writtenVelocity = {v.x, v.y, 0};
-            h.writtenAngular = {0, 0, w};
         }
+        h.writtenSpin = w;
     }
 }
 

@@ -48,7 +48,8 @@ struct alignas(64) Host {
     float seenAngle = 0;
     Vector3 seenPosition;
     Quaternion seenRotation;
-    Vector3 writtenVelocity, writtenAngular;
+    Vector3 writtenVelocity;
+    float writtenSpin = 0;  // Box2D's, radians per second
 
     int fixedRotation = -1;  // as last handed to Box2D
     // The height the slots' ymin and ymax were last worked out from.

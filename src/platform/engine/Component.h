@@ -104,8 +104,6 @@ public:
     static constexpr uint16_t kContactHooks =
         (kHookTriggerEnter | kHookTriggerExit | kHookCollisionEnter | kHookCollisionExit) *
         (1 + (1 << kHook2DShift));
-    // False once the base version of the hook ran: the component does not handle it.
-    bool handles(uint16_t hook) const { return hooks_ & hook; }
 
 private:
     friend class Engine;

@@ -405,8 +405,9 @@ void Engine::RunDestruction() {
     std::erase_if(lateList_, dead);
     std::erase_if(startList_, dead);
     for (auto& e : entities_)
-        if (!e->freeing_)
-            std::erase_if(e->components_, [](const auto& c) { return c->destroyCalled_; });
+        if (!e->freeing_ &&
+            std::erase_if(e->components_, [](const auto& c) { return c->destroyCalled_; }))
+            e->RefreshContactHooks();  // the kept hooks follow the components' places
     std::erase_if(entities_, [](const auto& e) { return e->freeing_; });
     if (indexHoles_) CompactIndex();
 }

@@ -124,7 +124,9 @@ void Entity::SetActive(bool on) {
 void Entity::Attach(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     raw->entity_ = this;
-    contactHooks_ |= raw->hooks_ & Component::kContactHooks;
+    const uint16_t hooks = raw->hooks_ & Component::kContactHooks;
+    contactHooks_ |= hooks;
+    if (components_.size() < kKeptHooks) componentHooks_[components_.size()] = hooks;
     components_.push_back(std::move(c));
     engine_->Index(raw);
     engine_->OnComponentAttached(raw);
@@ -132,8 +134,11 @@ void Entity::Attach(std::unique_ptr<Component> c) {
 
 void Entity::RefreshContactHooks() {
     contactHooks_ = 0;
-    for (const auto& c : components_)
-        contactHooks_ |= c->hooks_ & Component::kContactHooks;
+    for (size_t i = 0; i < components_.size(); ++i) {
+        const uint16_t hooks = components_[i]->hooks_ & Component::kContactHooks;
+        contactHooks_ |= hooks;
+        if (i < kKeptHooks) componentHooks_[i] = hooks;
+    }
 }
 
 Component* Entity::AddComponent(const std::string& typeName) {

@@ -2,6 +2,7 @@
 // Entities and their transforms. An entity is active in the hierarchy when it and all its
 // parents are active; inactive entities get no updates and no contacts.
 
+#include <array>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -158,6 +159,12 @@ public:
     // The contact callbacks some component here may handle (Component's hook bits), so
     // contacts skip entities where none would.
     uint16_t contactHooks() const { return contactHooks_; }
+    // The contact hooks components()[i] may handle; a hook's bit goes once its base version
+    // ran. Kept here for the first few components, so a contact need not read them.
+    uint16_t contactHooks(size_t i) const {
+        return i < kKeptHooks ? componentHooks_[i]
+                              : components_[i]->hooks_ & Component::kContactHooks;
+    }
 
     // Calls the named operation on every component of this entity that has it. Returns how
     // many received it.
@@ -173,6 +180,7 @@ public:
     void SetSource(std::shared_ptr<const TemplateNode> node, Entity* scopeRoot);
 
 private:
+    static constexpr size_t kKeptHooks = 8;
     friend class Engine;
     friend class Transform;
     friend class Component;
@@ -188,7 +196,12 @@ private:
             ch->CollectInChildren<T>(out, includeInactive);
     }
 
-    Engine* engine_;
+    uint64_t order_ = 0;  // creation number: the engine's lookups go in this order
+    std::shared_ptr<const TemplateNode> sourceNode_;
+    // What a contact reads of the entity shares one cache line, on top of the first component
+    // hooks, so that it touches only the components that handle it.
+    alignas(64) Engine* engine_;
+    std::vector<std::unique_ptr<Component>> components_;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;  // set when the entity is placed
     bool destroyRequested_ = false;
@@ -196,9 +209,7 @@ private:
     bool freeing_ = false;
     bool placed_ = false;  // lifecycle runs once the builder has finished the tree
     uint16_t contactHooks_ = 0;
-    uint64_t order_ = 0;  // creation number: the engine's lookups go in this order
-    std::vector<std::unique_ptr<Component>> components_;
-    std::shared_ptr<const TemplateNode> sourceNode_;
+    std::array<uint16_t, kKeptHooks> componentHooks_{};  // of components_[i], i < kKeptHooks
     Ref<Entity> scopeRoot_;
 };
 

@@ -1525,13 +1525,14 @@ uint16_t HookOf(const Event& e, bool flat) {
     return flat ? uint16_t(hook << Component::kHook2DShift) : hook;
 }
 
-// Calls `fn` on every component of `e` while it stays active; components added meanwhile
-// are called too, and none is freed before the end of the frame.
+// Calls `fn` on every component of `e` that handles `hook`, while the entity stays active;
+// components added meanwhile are called too, and none is freed before the end of the frame.
+// The entity keeps its components' hooks, so those that do not handle it are not touched.
 template <class Fn>
-void ForEachComponent(Entity& e, Fn&& fn) {
+void ForEachHandler(Entity& e, uint16_t hook, Fn&& fn) {
     for (size_t i = 0; i < e.components().size(); ++i) {
         if (!e.activeInHierarchy()) return;
-        fn(*e.components()[i]);
+        if (e.contactHooks(i) & hook) fn(*e.components()[i]);
     }
 }
 
@@ -1573,8 +1574,7 @@ void World::DeliverSide(const Event& e, bool sideA, Reports& reports) {
         }
         for (Entity* r : receivers) {
             if (!hears(r)) continue;
-            ForEachComponent(*r, [&](Component& c) {
-                if (!c.handles(hook)) return;
+            ForEachHandler(*r, hook, [&](Component& c) {
                 if (!e.a.get() || !e.b.get()) return;  // an earlier callback destroyed one
                 if (e.trigger) {
                     if (e.enter)
@@ -1604,8 +1604,7 @@ void World::DeliverSide(const Event& e, bool sideA, Reports& reports) {
         }
         for (Entity* r : receivers) {
             if (!hears(r)) continue;
-            ForEachComponent(*r, [&](Component& c) {
-                if (!c.handles(hook)) return;
+            ForEachHandler(*r, hook, [&](Component& c) {
                 if (!e.a.get() || !e.b.get()) return;
                 if (e.trigger) {
                     if (e.enter)

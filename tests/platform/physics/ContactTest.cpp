@@ -361,6 +361,20 @@ TEST_F(ContactRules, EachCallbackKeepsReachingTheComponentsThatHandleIt) {
     passes(1);
     EXPECT_EQ(enters->heard, 10);
     EXPECT_EQ(exits->heard, 10);
+    // The entity keeps the first few components' hooks itself; one far down its list is
+    // still asked.
+    struct Idle : Component {};
+    for (int i = 0; i < 8; ++i)
+        sensor->AddComponent<Idle>();
+    auto* far = sensor->AddComponent<Exits>();
+    passes(1);
+    EXPECT_EQ(far->heard, 2);
+    EXPECT_EQ(exits->heard, 12);
+    // One that handles another callback going away moves them up again.
+    Destroy(enters);
+    passes(1);
+    EXPECT_EQ(exits->heard, 14);
+    EXPECT_EQ(far->heard, 4);
 }
 
 }  // namespace

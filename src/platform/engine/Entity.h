@@ -159,6 +159,8 @@ public:
     // The contact callbacks some component here may handle (Component's hook bits), so
     // contacts skip entities where none would.
     uint16_t contactHooks() const { return contactHooks_; }
+    // Asks for what a contact's delivery reads of the entity, ahead of it.
+    void AskForContactState() const { __builtin_prefetch(&contactHooks_); }
     // The contact hooks components()[i] may handle; a hook's bit goes once its base version
     // ran. Kept here for the first few components, so a contact need not read them.
     uint16_t contactHooks(size_t i) const {

@@ -27,6 +27,11 @@ public:
         return e.gen == gen ? e.obj : nullptr;
     }
 
+    // Asks for the slot's entry ahead of a Resolve that would otherwise wait for it.
+    static void AskFor(uint32_t slot) {
+        if (slot < entryCount_) __builtin_prefetch(entries_ + slot);
+    }
+
     struct Entry {
         Object* obj = nullptr;
         uint32_t gen = 0;
@@ -75,6 +80,7 @@ public:
         return Ref<U>(dynamic_cast<U*>(get()));
     }
 
+    void AskFor() const { Object::AskFor(slot_); }
     uint32_t rawSlot() const { return slot_; }
     uint32_t rawGen() const { return gen_; }
 

@@ -1506,15 +1506,6 @@ void World::FlushDying(uint64_t destroyRequests) {
     }
 }
 
-void World::Deliver(std::vector<Event>& events) {
-    // One report of each kind for the whole batch, so its contact list is allocated once.
-    Reports reports;
-    for (const Event& e : events) {
-        DeliverSide(e, true, reports);
-        DeliverSide(e, false, reports);
-    }
-}
-
 namespace {
 
 // The callback an event calls, as a component's hook bit.
@@ -1536,7 +1527,61 @@ void ForEachHandler(Entity& e, uint16_t hook, Fn&& fn) {
     }
 }
 
+// The chain an event's sides are read through, in order: each link is found through the
+// one before, which must have arrived before the next is asked for.
+enum class Link { Entries, Components, Entities, Lists, Handlers };
+
+// Asks for one link of the event's sides. Nothing is called and nothing changes. Inlined
+// by force: on its own, it would pass for a function with no effect, and calls to it would be
+// dropped.
+template <Link L>
+[[gnu::always_inline]] inline void AskForSides(const Event& e, bool flat) {
+    if constexpr (L == Link::Entries || L == Link::Components) {
+        for (const Ref<Component>* r : {&e.a, &e.b, &e.rbA, &e.rbB}) {
+            if constexpr (L == Link::Entries)
+                r->AskFor();
+            else if (const Component* c = r->get())
+                __builtin_prefetch(c);
+        }
+    } else {
+        const uint16_t hook = HookOf(e, flat);
+        for (const Ref<Component>* r : {&e.a, &e.b}) {
+            const Component* c = r->get();
+            if (!c) continue;
+            const Entity& x = c->entity();
+            if constexpr (L == Link::Entities) {
+                x.AskForContactState();
+            } else if (x.contactHooks() & hook) {
+                if constexpr (L == Link::Lists) {
+                    __builtin_prefetch(x.components().data());
+                } else {
+                    for (size_t k = 0; k < x.components().size(); ++k)
+                        if (x.contactHooks(k) & hook) __builtin_prefetch(x.components()[k].get());
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
+
+void World::Deliver(std::vector<Event>& events) {
+    // One report of each kind for the whole batch, so its contact list is allocated once.
+    Reports reports;
+    // A side's records lie anywhere in memory: each link is asked for a few events ahead of
+    // its delivery, the first ones furthest.
+    const bool flat = mode_ != Mode::Plane;
+    const size_t n = events.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (i + 16 < n) AskForSides<Link::Entries>(events[i + 16], flat);
+        if (i + 8 < n) AskForSides<Link::Components>(events[i + 8], flat);
+        if (i + 4 < n) AskForSides<Link::Entities>(events[i + 4], flat);
+        if (i + 2 < n) AskForSides<Link::Lists>(events[i + 2], flat);
+        if (i + 1 < n) AskForSides<Link::Handlers>(events[i + 1], flat);
+        DeliverSide(events[i], true, reports);
+        DeliverSide(events[i], false, reports);
+    }
+}
 
 void World::DeliverSide(const Event& e, bool sideA, Reports& reports) {
     Component* self = sideA ? e.a.get() : e.b.get();

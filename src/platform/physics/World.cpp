@@ -841,12 +841,41 @@ void World::WriteHeights(Host& h) {
     }
 }
 
+namespace {
+
+// The passes over the bodies read records that lie far apart in memory, and spend little
+// time on each: they ask for the records of the bodies a few places ahead, the body's own
+// first, then those its record points to. Inlined by force: on its own it would pass for a
+// function with no effect, and calls to it would be dropped.
+constexpr size_t kAskAhead = 16;
+[[gnu::always_inline]] inline void AskAhead(const std::vector<std::unique_ptr<Host>>& hosts,
+                                            size_t i, int hostLines) {
+    if (i + kAskAhead < hosts.size()) {
+        const char* h = reinterpret_cast<const char*>(hosts[i + kAskAhead].get());
+        for (int line = 0; line < hostLines; ++line)
+            __builtin_prefetch(h + 64 * line);
+    }
+    if (i + kAskAhead / 2 < hosts.size()) {
+        const Host& h = *hosts[i + kAskAhead / 2];
+        __builtin_prefetch(h.body);
+        __builtin_prefetch(reinterpret_cast<const char*>(h.body) + 64);
+        __builtin_prefetch(h.entity);
+        if (h.rb) {
+            for (int line = 0; line < 3; ++line)
+                __builtin_prefetch(reinterpret_cast<const char*>(h.rb) + 64 * line);
+        }
+    }
+}
+
+}  // namespace
+
 void World::PreStepHosts(float dt) {
     const bool plane = mode_ == Mode::Plane;
     layers_ = {};
     triggerTesters_.clear();
-    for (auto& hp : hosts_) {
-        Host& h = *hp;
+    for (size_t i = 0; i < hosts_.size(); ++i) {
+        AskAhead(hosts_, i, 3);
+        Host& h = *hosts_[i];
         b2Body* body = h.body;
         Transform& t = h.entity->transform();
         h.prev = {body->GetPosition().x, body->GetPosition().y, body->GetAngle()};
@@ -1097,8 +1126,9 @@ void World::PostStepHosts(float dt) {
     // A body's stop reads only its own pose, the walls' and the poses before the step, none
     // of which the write-back below changes: each body stops and writes back in one visit.
     WallStop stop;
-    for (auto& hp : hosts_) {
-        Host& h = *hp;
+    for (size_t i = 0; i < hosts_.size(); ++i) {
+        AskAhead(hosts_, i, 2);
+        Host& h = *hosts_[i];
         b2Body* body = h.body;
         if (h.type == b2_dynamicBody) {
             // Within its own size a step ends at worst at a wall's face, and the solver

@@ -766,8 +766,54 @@ void World::DeliverAll(std::vector<Event>& queue) {
     if (queue.empty()) queue.swap(batch);  // keep the storage for the next step
 }
 
+namespace {
+
+// The passes over the bodies read records that lie far apart in memory, and spend little
+// time on each: they ask for the records of the bodies a few places ahead, the body's own
+// first, then those its record points to. Inlined by force: on its own it would pass for a
+// function with no effect, and calls to it would be dropped.
+constexpr size_t kAskAhead = 16;
+[[gnu::always_inline]] inline void AskAhead(const std::vector<std::unique_ptr<Host>>& hosts,
+                                            size_t i, int hostLines) {
+    if (i + kAskAhead < hosts.size()) {
+        const char* h = reinterpret_cast<const char*>(hosts[i + kAskAhead].get());
+        for (int line = 0; line < hostLines; ++line)
+            __builtin_prefetch(h + 64 * line);
+    }
+    if (i + kAskAhead / 2 < hosts.size()) {
+        const Host& h = *hosts[i + kAskAhead / 2];
+        __builtin_prefetch(h.body);
+        __builtin_prefetch(reinterpret_cast<const char*>(h.body) + 64);
+        __builtin_prefetch(h.entity);
+        if (h.rb) {
+            for (int line = 0; line < 3; ++line)
+                __builtin_prefetch(reinterpret_cast<const char*>(h.rb) + 64 * line);
+        }
+    }
+}
+
+// The colliders' pass likewise asks for a collider, then its entity: its pose and layer.
+[[gnu::always_inline]] inline void AskAhead(const std::vector<Slot>& slots, size_t i) {
+    if (i + kAskAhead < slots.size()) {
+        if (const Slot& s = slots[i + kAskAhead]; s.live) {
+            __builtin_prefetch(s.comp);
+            __builtin_prefetch(reinterpret_cast<const char*>(s.comp) + 64);
+        }
+    }
+    if (i + kAskAhead / 2 < slots.size()) {
+        if (const Slot& s = slots[i + kAskAhead / 2]; s.live) {
+            const Entity& e = s.comp->entity();
+            __builtin_prefetch(&e.transform());
+            __builtin_prefetch(&e.layer);
+        }
+    }
+}
+
+}  // namespace
+
 void World::PreStepSlots() {
     for (uint32_t id = 1; id < slots_.size(); ++id) {
+        AskAhead(slots_, id);
         Slot& s = slots_[id];
         if (!s.live || !s.host) continue;
         Entity& e = s.comp->entity();
@@ -840,34 +886,6 @@ void World::WriteHeights(Host& h) {
         s.ymax = h.y + s.yHi;
     }
 }
-
-namespace {
-
-// The passes over the bodies read records that lie far apart in memory, and spend little
-// time on each: they ask for the records of the bodies a few places ahead, the body's own
-// first, then those its record points to. Inlined by force: on its own it would pass for a
-// function with no effect, and calls to it would be dropped.
-constexpr size_t kAskAhead = 16;
-[[gnu::always_inline]] inline void AskAhead(const std::vector<std::unique_ptr<Host>>& hosts,
-                                            size_t i, int hostLines) {
-    if (i + kAskAhead < hosts.size()) {
-        const char* h = reinterpret_cast<const char*>(hosts[i + kAskAhead].get());
-        for (int line = 0; line < hostLines; ++line)
-            __builtin_prefetch(h + 64 * line);
-    }
-    if (i + kAskAhead / 2 < hosts.size()) {
-        const Host& h = *hosts[i + kAskAhead / 2];
-        __builtin_prefetch(h.body);
-        __builtin_prefetch(reinterpret_cast<const char*>(h.body) + 64);
-        __builtin_prefetch(h.entity);
-        if (h.rb) {
-            for (int line = 0; line < 3; ++line)
-                __builtin_prefetch(reinterpret_cast<const char*>(h.rb) + 64 * line);
-        }
-    }
-}
-
-}  // namespace
 
 void World::PreStepHosts(float dt) {
     const bool plane = mode_ == Mode::Plane;

@@ -774,10 +774,10 @@ namespace {
 // function with no effect, and calls to it would be dropped.
 constexpr size_t kAskAhead = 16;
 [[gnu::always_inline]] inline void AskAhead(const std::vector<std::unique_ptr<Host>>& hosts,
-                                            size_t i, int hostLines) {
+                                            size_t i) {
     if (i + kAskAhead < hosts.size()) {
         const char* h = reinterpret_cast<const char*>(hosts[i + kAskAhead].get());
-        for (int line = 0; line < hostLines; ++line)
+        for (size_t line = 0; line < sizeof(Host) / 64; ++line)
             __builtin_prefetch(h + 64 * line);
     }
     if (i + kAskAhead / 2 < hosts.size()) {
@@ -892,7 +892,7 @@ void World::PreStepHosts(float dt) {
     layers_ = {};
     triggerTesters_.clear();
     for (size_t i = 0; i < hosts_.size(); ++i) {
-        AskAhead(hosts_, i, 3);
+        AskAhead(hosts_, i);
         Host& h = *hosts_[i];
         b2Body* body = h.body;
         Transform& t = h.entity->transform();
@@ -1145,7 +1145,7 @@ void World::PostStepHosts(float dt) {
     // of which the write-back below changes: each body stops and writes back in one visit.
     WallStop stop;
     for (size_t i = 0; i < hosts_.size(); ++i) {
-        AskAhead(hosts_, i, 2);
+        AskAhead(hosts_, i);
         Host& h = *hosts_[i];
         b2Body* body = h.body;
         if (h.type == b2_dynamicBody) {
@@ -1352,7 +1352,28 @@ void World::EvaluateContacts() {
     // is walked in order instead. Contacts that began this step did so in list order.
     uint32_t a = 0, b = 0;
     bool trigger = false, walk = false;
+    // A contact, its fixtures and their slots lie anywhere in memory, each found through the
+    // one before: walks a few contacts ahead ask for them, one link each.
+    auto contacts = touching_.begin(), fixtures = contacts, slots = contacts;
+    const auto end = touching_.end();
+    for (int k = 0; k < 8 && contacts != end; ++k) {
+        if (k == 4) fixtures = contacts;
+        if (k == 2) slots = contacts;
+        __builtin_prefetch(contacts->first);
+        ++contacts;
+    }
     for (const auto& [c, begun] : touching_) {
+        if (contacts != end) __builtin_prefetch((contacts++)->first);
+        if (fixtures != end) {
+            const b2Contact* next = (fixtures++)->first;
+            __builtin_prefetch(next->GetFixtureA());
+            __builtin_prefetch(next->GetFixtureB());
+        }
+        if (slots != end) {
+            b2Contact* next = (slots++)->first;
+            __builtin_prefetch(&slots_[SlotOf(next->GetFixtureA())]);
+            __builtin_prefetch(&slots_[SlotOf(next->GetFixtureB())]);
+        }
         if (begun == stamp_ || !Valid(c, a, b, trigger)) continue;
         if (a > b) std::swap(a, b);
         auto it = pairs_.find((uint64_t(a) << 32) | b);

@@ -200,8 +200,8 @@ private:
 
     uint64_t order_ = 0;  // creation number: the engine's lookups go in this order
     std::shared_ptr<const TemplateNode> sourceNode_;
-    // What a contact reads of the entity shares one cache line, on top of the first component
-    // hooks, so that it touches only the components that handle it.
+    // What a contact's delivery reads of the entity (its components, active flag and hooks,
+    // with each first component's own) shares one cache line.
     alignas(64) Engine* engine_;
     std::vector<std::unique_ptr<Component>> components_;
     bool activeSelf_ = true;

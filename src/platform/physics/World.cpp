@@ -8,6 +8,7 @@
 #include <bit>
 #include <chrono>
 #include <cmath>
+#include <iterator>
 #include <type_traits>
 #include <typeinfo>
 #include <unordered_map>
@@ -768,37 +769,34 @@ void World::DeliverAll(std::vector<Event>& queue) {
 
 namespace {
 
+// The helpers that ask for memory ahead are inlined by force: GCC takes a function that
+// only asks for memory to have no effect, and drops calls to it.
+
+// Asks for `lines` cache lines from `p` on.
+[[gnu::always_inline]] inline void AskForLines(const void* p, int lines) {
+    for (int line = 0; line < lines; ++line)
+        __builtin_prefetch(static_cast<const char*>(p) + 64 * line);
+}
+
 // The passes over the bodies read records that lie far apart in memory, and spend little
 // time on each: they ask for the records of the bodies a few places ahead, the body's own
-// first, then those its record points to. Inlined by force: on its own it would pass for a
-// function with no effect, and calls to it would be dropped.
+// first, then those its record points to.
 constexpr size_t kAskAhead = 16;
 [[gnu::always_inline]] inline void AskAhead(const std::vector<std::unique_ptr<Host>>& hosts,
                                             size_t i) {
-    if (i + kAskAhead < hosts.size()) {
-        const char* h = reinterpret_cast<const char*>(hosts[i + kAskAhead].get());
-        for (size_t line = 0; line < sizeof(Host) / 64; ++line)
-            __builtin_prefetch(h + 64 * line);
-    }
+    if (i + kAskAhead < hosts.size()) AskForLines(hosts[i + kAskAhead].get(), sizeof(Host) / 64);
     if (i + kAskAhead / 2 < hosts.size()) {
         const Host& h = *hosts[i + kAskAhead / 2];
-        __builtin_prefetch(h.body);
-        __builtin_prefetch(reinterpret_cast<const char*>(h.body) + 64);
-        __builtin_prefetch(h.entity);
-        if (h.rb) {
-            for (int line = 0; line < 3; ++line)
-                __builtin_prefetch(reinterpret_cast<const char*>(h.rb) + 64 * line);
-        }
+        AskForLines(h.body, 2);
+        AskForLines(h.entity, 1);
+        if (h.rb) AskForLines(h.rb, 3);
     }
 }
 
 // The colliders' pass likewise asks for a collider, then its entity: its pose and layer.
 [[gnu::always_inline]] inline void AskAhead(const std::vector<Slot>& slots, size_t i) {
     if (i + kAskAhead < slots.size()) {
-        if (const Slot& s = slots[i + kAskAhead]; s.live) {
-            __builtin_prefetch(s.comp);
-            __builtin_prefetch(reinterpret_cast<const char*>(s.comp) + 64);
-        }
+        if (const Slot& s = slots[i + kAskAhead]; s.live) AskForLines(s.comp, 2);
     }
     if (i + kAskAhead / 2 < slots.size()) {
         if (const Slot& s = slots[i + kAskAhead / 2]; s.live) {
@@ -1353,15 +1351,13 @@ void World::EvaluateContacts() {
     uint32_t a = 0, b = 0;
     bool trigger = false, walk = false;
     // A contact, its fixtures and their slots lie anywhere in memory, each found through the
-    // one before: walks a few contacts ahead ask for them, one link each.
-    auto contacts = touching_.begin(), fixtures = contacts, slots = contacts;
+    // one before: walks 8, 4 and 2 contacts ahead ask for them, one link each.
     const auto end = touching_.end();
-    for (int k = 0; k < 8 && contacts != end; ++k) {
-        if (k == 4) fixtures = contacts;
-        if (k == 2) slots = contacts;
-        __builtin_prefetch(contacts->first);
-        ++contacts;
-    }
+    auto ahead = [&](size_t k) {
+        return std::next(touching_.begin(),
+                         static_cast<std::ptrdiff_t>(std::min(k, touching_.size())));
+    };
+    auto contacts = ahead(8), fixtures = ahead(4), slots = ahead(2);
     for (const auto& [c, begun] : touching_) {
         if (contacts != end) __builtin_prefetch((contacts++)->first);
         if (fixtures != end) {
@@ -1600,9 +1596,8 @@ void ForEachHandler(Entity& e, uint16_t hook, Fn&& fn) {
 // one before, which must have arrived before the next is asked for.
 enum class Link { Entries, Components, Entities, Lists, Handlers };
 
-// Asks for one link of the event's sides. Nothing is called and nothing changes. Inlined
-// by force: on its own, it would pass for a function with no effect, and calls to it would be
-// dropped.
+// Asks for one link of the event's sides. Nothing is called and nothing changes. Inlined by
+// force, like the step's helpers above.
 template <Link L>
 [[gnu::always_inline]] inline void AskForSides(const Event& e, bool flat) {
     if constexpr (L == Link::Entries || L == Link::Components) {

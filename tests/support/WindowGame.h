@@ -37,6 +37,38 @@ inline std::unique_ptr<RenderSystem> CreateRenderer(Window& window, std::string&
     return RenderSystem::Create(window, error);
 }
 
+// A bare engine drawing into such a window, for tests that read back what it drew.
+class OffscreenDrawing : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        window = OpenOffscreenWindow(error);
+        if (!window) GTEST_SKIP() << "no offscreen OpenGL window here: " << error;
+        renderer = engine.AddSystem(CreateRenderer(*window, error));
+        ASSERT_NE(renderer, nullptr) << error;
+    }
+    void TearDown() override {
+        ScreenSpace::SetSize(ScreenSpace::kReferenceSize);
+        unsetenv("SDL_VIDEODRIVER");
+    }
+    // One frame, then its pixels in `rgba` (rows from the bottom).
+    void Frame() {
+        window->PumpEvents(engine);
+        {
+            // The driver keeps what it compiles for the draws.
+            [[maybe_unused]] WindowDriverAllocations driver;
+            engine.Frame(1.0f / 60);
+        }
+        ASSERT_TRUE(window->ReadPixels(rgba, w, h));
+    }
+
+    std::unique_ptr<Window> window;  // outlives the engine, whose renderer holds GL objects
+    Engine engine;
+    RenderSystem* renderer = nullptr;
+    std::vector<uint8_t> rgba;
+    int w = 0, h = 0;
+};
+
 class WindowGame : public GameFixture {
 protected:
     void SetUp() override {

@@ -47,13 +47,16 @@ layout(location = 8) in vec3 iNormal2;
 layout(location = 9) in vec4 iColor;
 layout(location = 10) in vec4 iEmission;
 layout(location = 11) in vec4 iTint;
+layout(location = 12) in float iStretch;
 uniform mat4 uViewProj;
 uniform vec3 uLightDir;
 uniform vec3 uEye;
 out vec4 vColor;
 out vec3 vFloor;
 void main() {
-    vec4 world = mat4(iModel0, iModel1, iModel2, iModel3) * vec4(aPos, 1.0);
+    // A capsule's caps move apart along its axis; its side is upright, so normals hold.
+    vec3 p = vec3(aPos.x, aPos.y + sign(aPos.y) * iStretch, aPos.z);
+    vec4 world = mat4(iModel0, iModel1, iModel2, iModel3) * vec4(p, 1.0);
     vec3 n = normalize(mat3(iNormal0, iNormal1, iNormal2) * aNormal);
     // Two-sided shapes turn their lit side to the eye.
     if (iEmission.w > 0.25 && dot(n, uEye - world.xyz) < 0.0) n = -n;
@@ -163,9 +166,10 @@ void main() {
 // rounded rectangle (z: corner radius). Everything is antialiased over one pixel. The clip
 // rectangle (window pixels: left, bottom, right, top) is a scroll list's edges.
 //
-// What every UI shader reads, and the two shapes that cover nearly all of the UI's pixels: a
-// glyph's ink with its outline, and a rounded rectangle's edge distance.
-const char* kUiFsCommon = R"(#version 330 core
+// One shader draws every kind, so the UI's quads share draw calls whatever they are. A software
+// rasteriser runs every branch for every pixel: the branches are kept few and short, and one
+// texture read serves glyphs and pictures.
+const char* kUiFs = R"(#version 330 core
 in vec2 vLocal;
 in vec4 vShape;
 in vec2 vUv;
@@ -173,8 +177,7 @@ in vec4 vColor;
 flat in vec4 vClip;
 uniform sampler2D uAtlas;
 out vec4 oColor;
-vec4 Glyph() {
-    float d = texture(uAtlas, vUv).r;
+vec4 Glyph(float d) {
     float w = vShape.x;
     float ink = smoothstep(0.5 - w, 0.5 + w, d);
     float edge = 0.5 - vShape.z;
@@ -189,19 +192,15 @@ float RoundedDistance() {
     vec2 q = abs(vLocal) - halfSize + vec2(r);
     return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
 }
-)";
-
-// Any shape, with the clip test: the rare ones (rings, diamonds, triangles, the vignette,
-// pictures) and whatever is turned inside a scroll list.
-const char* kUiAnyFs = R"(
 void main() {
     if (gl_FragCoord.x < vClip.x || gl_FragCoord.y < vClip.y || gl_FragCoord.x > vClip.z ||
         gl_FragCoord.y > vClip.w)
         discard;
     int mode = int(vShape.w + 0.5);
     vec2 halfSize = vShape.xy;
+    vec4 texel = texture(uAtlas, vUv);
     if (mode == 1) {
-        oColor = Glyph();
+        oColor = Glyph(texel.r);
         return;
     }
     float dist;
@@ -229,23 +228,8 @@ void main() {
     } else {
         dist = RoundedDistance();
     }
-    vec4 c = mode == 6 ? texture(uAtlas, vUv) * vColor : vColor;
+    vec4 c = mode == 6 ? texel * vColor : vColor;
     oColor = vec4(c.rgb, c.a * clamp(0.5 - dist, 0.0, 1.0));
-}
-)";
-
-// Plain panels and glyphs get shaders of their own, without the others' branches (a software
-// rasteriser runs every branch for every pixel). Neither needs the clip test: their quads are
-// cut to a scroll list's edges before they are drawn.
-const char* kUiPanelFs = R"(
-void main() {
-    oColor = vec4(vColor.rgb, vColor.a * clamp(0.5 - RoundedDistance(), 0.0, 1.0));
-}
-)";
-
-const char* kUiGlyphFs = R"(
-void main() {
-    oColor = Glyph();
 }
 )";
 
@@ -299,6 +283,7 @@ struct MeshInstance {
     float color[4];
     float emission[4];
     float tint[4];
+    float stretch;  // how far each of a capsule's caps moves out from the mesh's
 };
 
 struct BlobInstance {
@@ -326,23 +311,21 @@ struct GpuMesh {
     bool twoSided = false;
 };
 
-// Capsules of different proportions are different meshes; everything else is scaled. Round
-// shapes that cover few pixels use a coarse mesh.
-constexpr float kCapsuleSteps = 8;  // capsule proportions are kept to an eighth
-int MeshKey(MeshShape shape, float capsuleHeight, bool coarse) {
-    int k = (int(shape) << 16) | (coarse ? 1 << 12 : 0);
-    if (shape == MeshShape::Capsule)
-        k |= Mathf::Clamp(int(std::lround(capsuleHeight * kCapsuleSteps)), 8, 160);
-    return k;
+// A mesh per shape, scaled to size; a capsule of any proportions is the one of height 2 with
+// its caps moved apart by the vertex shader. Round shapes that cover few pixels use a coarse
+// mesh.
+constexpr float kCapsuleMeshHeight = 2;
+int MeshKey(MeshShape shape, bool coarse) {
+    return (int(shape) << 1) | (coarse ? 1 : 0);
 }
 MeshShape KeyShape(int key) {
-    return MeshShape(key >> 16);
+    return MeshShape(key >> 1);
 }
 bool KeyCoarse(int key) {
-    return key & (1 << 12);
+    return key & 1;
 }
-float KeyCapsuleHeight(int key) {
-    return float(key & 0xfff) / kCapsuleSteps;
+int FineKey(int key) {
+    return key & ~1;
 }
 
 struct DrawItem {
@@ -424,13 +407,11 @@ struct RenderSystem::Impl {
     GLuint meshProgram = 0, blobProgram = 0, particleProgram = 0;
     GLint meshViewProj = -1, meshLight = -1, meshEye = -1, blobViewProj = -1, blobHeight = -1;
     GLint particleViewProj = -1, particleRight = -1, particleUp = -1;
-    // The UI's shaders, by the quads they draw: every kind of shape, plain panels, glyphs.
-    enum UiShader { kAnyShape, kPanel, kGlyph, kUiShaders };
-    // Runs of UI batches covering at most this share of the window are drawn in one call: in
-    // the busy room, 19 draw calls instead of 37 and the UI's raster time unchanged.
-    static constexpr float kSmallUiShare = 0.06f;
-    GLuint uiPrograms[kUiShaders] = {};
-    GLint uiProj[kUiShaders] = {-1, -1, -1};
+    // A shape seen both near and far is drawn fine and coarse, in two calls. When its coarse
+    // ones would cost fewer extra vertices than this drawn fine, they join the fine ones.
+    static constexpr long long kVerticesPerCall = 1000;
+    GLuint uiProgram = 0;
+    GLint uiProj = -1;
     GLuint cornerVbo = 0, blobVao = 0, blobVbo = 0, particleVao = 0, particleVbo = 0, uiVao = 0,
            uiVbo = 0, atlasTex = 0;
     std::map<int, GpuMesh> meshes;
@@ -442,8 +423,7 @@ struct RenderSystem::Impl {
     std::vector<BlobInstance> blobs;
     std::vector<ParticleInstance> particles;
     std::vector<UiVertex> ui;
-    // Per quad of `ui` (six vertices): its shader in the low bits, the texture it reads above.
-    std::vector<uint32_t> uiKinds;
+    std::vector<uint32_t> uiTextures;  // per quad of `ui` (six vertices): the texture it draws with
     std::vector<UiQuadBounds> uiBounds;
     std::vector<UiBatch> uiBatches;
     std::vector<UiVertex> uiDrawn;  // `ui` in the batches' order
@@ -461,6 +441,7 @@ struct RenderSystem::Impl {
     void DrawWorld(int width, int height);
     void CollectMeshes(Vector3 cameraPos, Vector3 cameraForward, float height);
     void DrawMeshGroups(std::vector<DrawItem>& items, bool sorted);
+    void FoldFewCoarse(std::vector<DrawItem>& items);
     void DrawBlobs();
     void DrawParticles(const Quaternion& cameraRotation);
     void BuildUi(Engine& engine, const UiPointer& pointer, int width, int height);
@@ -496,9 +477,7 @@ RenderSystem::Impl::~Impl() {
     GLuint vaos[] = {blobVao, particleVao, uiVao};
     glDeleteVertexArrays(3, vaos);
     glDeleteTextures(1, &atlasTex);
-    for (GLuint p : {meshProgram, blobProgram, particleProgram})
-        if (p) glDeleteProgram(p);
-    for (GLuint p : uiPrograms)
+    for (GLuint p : {meshProgram, blobProgram, particleProgram, uiProgram})
         if (p) glDeleteProgram(p);
 }
 
@@ -507,17 +486,11 @@ bool RenderSystem::Impl::Init(std::string& error) {
     meshProgram = Program(kMeshVs, kMeshFs, error);
     blobProgram = meshProgram ? Program(kBlobVs, kBlobFs, error) : 0;
     particleProgram = blobProgram ? Program(kParticleVs, kParticleFs, error) : 0;
-    const char* uiShaders[kUiShaders] = {kUiAnyFs, kUiPanelFs, kUiGlyphFs};
-    for (int i = 0; i < kUiShaders; ++i) {
-        const std::string fs = std::string(kUiFsCommon) + uiShaders[i];
-        uiPrograms[i] = particleProgram ? Program(kUiVs, fs.c_str(), error) : 0;
-        if (!uiPrograms[i]) return false;
-        uiProj[i] = glGetUniformLocation(uiPrograms[i], "uProj");
-        if (GLint atlas = glGetUniformLocation(uiPrograms[i], "uAtlas"); atlas >= 0) {
-            glUseProgram(uiPrograms[i]);
-            glUniform1i(atlas, 0);
-        }
-    }
+    uiProgram = particleProgram ? Program(kUiVs, kUiFs, error) : 0;
+    if (!uiProgram) return false;
+    uiProj = glGetUniformLocation(uiProgram, "uProj");
+    glUseProgram(uiProgram);
+    glUniform1i(glGetUniformLocation(uiProgram, "uAtlas"), 0);
     glUseProgram(0);
     meshViewProj = glGetUniformLocation(meshProgram, "uViewProj");
     meshLight = glGetUniformLocation(meshProgram, "uLightDir");
@@ -594,7 +567,7 @@ bool RenderSystem::Impl::Init(std::string& error) {
 GpuMesh& RenderSystem::Impl::Mesh(int key) {
     auto it = meshes.find(key);
     if (it != meshes.end()) return it->second;
-    MeshData data = BuildPrimitive(KeyShape(key), KeyCapsuleHeight(key), KeyCoarse(key));
+    MeshData data = BuildPrimitive(KeyShape(key), kCapsuleMeshHeight, KeyCoarse(key));
     GpuMesh m;
     m.count = GLsizei(data.indices.size());
     m.twoSided = data.twoSided;
@@ -624,7 +597,8 @@ GpuMesh& RenderSystem::Impl::Mesh(int key) {
     glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, st, at(25));
     glVertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, st, at(29));
     glVertexAttribPointer(11, 4, GL_FLOAT, GL_FALSE, st, at(33));
-    for (GLuint a = 2; a <= 11; ++a) {
+    glVertexAttribPointer(12, 1, GL_FLOAT, GL_FALSE, st, at(37));
+    for (GLuint a = 2; a <= 12; ++a) {
         glEnableVertexAttribArray(a);
         glVertexAttribDivisor(a, 1);
     }
@@ -652,16 +626,15 @@ void RenderSystem::Impl::CollectMeshes(Vector3 cameraPos, Vector3 cameraForward,
         float depth = Vector3::Dot(centre - cameraPos, cameraForward);
         float extent = std::max({std::fabs(size.x), std::fabs(size.y), std::fabs(size.z)});
         bool coarse = depth > 0 && extent * pixelsAtOne / depth < 48;
-        float capsuleHeight = 2;
         Vector3 meshScale = size;
         DrawItem item;
+        item.key = MeshKey(r->mesh, coarse);
+        item.inst.stretch = 0;
         if (r->mesh == MeshShape::Capsule) {
             float width = std::max({std::fabs(size.x), std::fabs(size.z), 1e-4f});
-            capsuleHeight = std::max(std::fabs(size.y) / width, 1.0f);
-            item.key = MeshKey(MeshShape::Capsule, capsuleHeight, coarse);
-            meshScale.y = size.y / KeyCapsuleHeight(item.key);
-        } else {
-            item.key = MeshKey(r->mesh, capsuleHeight, coarse);
+            float height = std::max(std::fabs(size.y) / width, 1.0f);  // over the width
+            meshScale.y = size.y / height;
+            item.inst.stretch = (height - kCapsuleMeshHeight) / 2;
         }
         Mat4 model = Mat4::Trs(centre, rot, meshScale);
         std::copy(model.m.begin(), model.m.end(), item.inst.model);
@@ -705,8 +678,27 @@ void RenderSystem::Impl::CollectMeshes(Vector3 cameraPos, Vector3 cameraForward,
     stats.meshes = int(opaque.size() + seeThrough.size());
 }
 
+void RenderSystem::Impl::FoldFewCoarse(std::vector<DrawItem>& items) {
+    constexpr int kShapes = int(MeshShape::Quad) + 1;
+    int coarse[kShapes] = {}, fine[kShapes] = {};
+    for (const DrawItem& i : items)
+        ++(KeyCoarse(i.key) ? coarse : fine)[int(KeyShape(i.key))];
+    bool fold[kShapes] = {}, any = false;
+    for (int s = 0; s < kShapes; ++s) {
+        if (!coarse[s] || !fine[s]) continue;
+        const int fineKey = MeshKey(MeshShape(s), false), coarseKey = MeshKey(MeshShape(s), true);
+        const long long more = (long long)coarse[s] * (Mesh(fineKey).count - Mesh(coarseKey).count);
+        fold[s] = more <= kVerticesPerCall;
+        any |= fold[s];
+    }
+    if (!any) return;
+    for (DrawItem& i : items)
+        if (KeyCoarse(i.key) && fold[int(KeyShape(i.key))]) i.key = FineKey(i.key);
+}
+
 void RenderSystem::Impl::DrawMeshGroups(std::vector<DrawItem>& items, bool sorted) {
     if (items.empty()) return;
+    FoldFewCoarse(items);
     if (sorted)
         std::sort(items.begin(), items.end(),
                   [](const DrawItem& a, const DrawItem& b) { return a.depth > b.depth; });
@@ -832,7 +824,6 @@ void RenderSystem::Impl::PushQuad(UiVertex bl, UiVertex br, UiVertex tr, UiVerte
     const bool open =
         uiClip[0] < -1e8f && uiClip[1] < -1e8f && uiClip[2] > 1e8f && uiClip[3] > 1e8f;
     const bool upright = bl.y == br.y && tl.y == tr.y && bl.x == tl.x && br.x == tr.x;
-    bool clipInShader = false;
     if (!open && upright) {
         // Cut on the CPU: what a quad carries changes linearly along each edge.
         auto cut = [](float from, float to, float lo, float hi, float& t0, float& t1) {
@@ -867,16 +858,11 @@ void RenderSystem::Impl::PushQuad(UiVertex bl, UiVertex br, UiVertex tr, UiVerte
         tr = at(tr, true, true);
         tl = at(tl, false, true);
     } else if (!open) {
-        clipInShader = true;
         for (UiVertex* c : {&bl, &br, &tr, &tl})
             std::copy(uiClip, uiClip + 4, c->clip);
     }
-    uint32_t shader = clipInShader ? kAnyShape
-                      : mode == 0  ? kPanel
-                      : mode == 1  ? kGlyph
-                                   : kAnyShape;
-    GLuint texture = mode == 1 || mode == 6 ? uiTexture : 0;
-    uiKinds.push_back(UiKind(shader, texture));
+    // A shape reads no texture, so it draws with whichever is bound; the font's is the usual.
+    uiTextures.push_back(mode == 1 || mode == 6 ? uiTexture : atlasTex);
     uiBounds.push_back({std::min({bl.x, br.x, tr.x, tl.x}), std::min({bl.y, br.y, tr.y, tl.y}),
                         std::max({bl.x, br.x, tr.x, tl.x}), std::max({bl.y, br.y, tr.y, tl.y})});
     for (const UiVertex& v : {bl, br, tr, bl, tr, tl})
@@ -1071,7 +1057,7 @@ void RenderSystem::Impl::Widget(Entity& e, const Rect& px, float scale, float te
 
 void RenderSystem::Impl::BuildUi(Engine& engine, const UiPointer& pointer, int width, int height) {
     ui.clear();
-    uiKinds.clear();
+    uiTextures.clear();
     uiBounds.clear();
     uiTexture = atlasTex;
     pictures.Sweep();
@@ -1167,27 +1153,25 @@ void RenderSystem::Impl::DrawUi(int width, int height) {
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glActiveTexture(GL_TEXTURE0);
     stats.stateChanges += 2;
-    const UiMerge merge{kAnyShape, kSmallUiShare * float(width) * float(height)};
-    GroupUiQuads(uiKinds, uiBounds, uiBatches, &merge);
-    uiDrawn.clear();
-    for (const UiBatch& batch : uiBatches)
-        for (uint32_t q : batch.quads)
-            uiDrawn.insert(uiDrawn.end(), ui.begin() + q * 6, ui.begin() + q * 6 + 6);
+    GroupUiQuads(uiTextures, uiBounds, uiBatches);
+    const std::vector<UiVertex>* drawn = &ui;
+    if (uiBatches.size() > 1) {
+        uiDrawn.clear();
+        for (const UiBatch& batch : uiBatches)
+            for (uint32_t q : batch.quads)
+                uiDrawn.insert(uiDrawn.end(), ui.begin() + q * 6, ui.begin() + q * 6 + 6);
+        drawn = &uiDrawn;
+    }
     gl.VertexArray(uiVao);
     gl.ArrayBuffer(uiVbo);
-    gl.Upload(GLsizeiptr(uiDrawn.size() * sizeof(UiVertex)), uiDrawn.data());
+    gl.Upload(GLsizeiptr(drawn->size() * sizeof(UiVertex)), drawn->data());
+    gl.Program(uiProgram);
     const Mat4 ortho = Mat4::Ortho(0, float(width), 0, float(height));
-    bool projected[kUiShaders] = {};
+    glUniformMatrix4fv(uiProj, 1, GL_FALSE, ortho.m.data());
+    stats.stateChanges += 1;
     GLint first = 0;
     for (const UiBatch& batch : uiBatches) {
-        const uint32_t shader = UiShaderOf(batch.kind);
-        gl.Program(uiPrograms[shader]);
-        if (!projected[shader]) {
-            glUniformMatrix4fv(uiProj[shader], 1, GL_FALSE, ortho.m.data());
-            projected[shader] = true;
-            stats.stateChanges += 1;
-        }
-        if (GLuint texture = UiTextureOf(batch.kind)) gl.Texture(texture);
+        gl.Texture(batch.texture);
         const GLsizei count = GLsizei(batch.quads.size() * 6);
         glDrawArrays(GL_TRIANGLES, first, count);
         first += count;

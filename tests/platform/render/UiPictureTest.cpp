@@ -1,6 +1,6 @@
 // Widgets on the offscreen GL driver: a picture that arrives at run time (a profile picture)
 // is drawn from a texture of its own, in its place among the widgets; panels and labels drawn
-// by different shaders still cover one another in the order they were made; a scroll list
+// in different batches still cover one another in the order they were made; a scroll list
 // shows only what is inside it.
 
 #include <gtest/gtest.h>
@@ -32,20 +32,13 @@ std::shared_ptr<const ImagePixels> Halves(int w, int h) {
     return p;
 }
 
-class UiPictureTest : public ::testing::Test {
+class UiPictureTest : public OffscreenDrawing {
 protected:
     void SetUp() override {
-        std::string error;
-        window = OpenOffscreenWindow(error);
-        if (!window) GTEST_SKIP() << "no offscreen OpenGL window here: " << error;
-        renderer = engine.AddSystem(CreateRenderer(*window, error));
-        ASSERT_NE(renderer, nullptr) << error;
+        OffscreenDrawing::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         canvas = engine.CreateEntity("Canvas");
         canvas->AddComponent<Canvas>();
-    }
-    void TearDown() override {
-        ScreenSpace::SetSize(ScreenSpace::kReferenceSize);
-        unsetenv("SDL_VIDEODRIVER");
     }
     // A widget at canvas units; the 540 x 960 window shows the 1080 x 1920 canvas at half size.
     Image* Widget(const char* name, Rect r, Color c, Entity* parent = nullptr) {
@@ -58,27 +51,13 @@ protected:
         img->color = c;
         return img;
     }
-    void Frame() {
-        window->PumpEvents(engine);
-        {
-            // The driver keeps what it compiles for the draws.
-            [[maybe_unused]] WindowDriverAllocations driver;
-            engine.Frame(1.0f / 60);
-        }
-        ASSERT_TRUE(window->ReadPixels(rgba, w, h));
-    }
     // The colour at window pixels, y up.
     std::array<int, 3> At(int x, int y) const {
         size_t i = (size_t(h - 1 - y) * size_t(w) + size_t(x)) * 4;
         return {rgba[i], rgba[i + 1], rgba[i + 2]};
     }
 
-    std::unique_ptr<Window> window;  // outlives the engine, whose renderer holds GL objects
-    Engine engine;
-    RenderSystem* renderer = nullptr;
     Entity* canvas = nullptr;
-    std::vector<uint8_t> rgba;
-    int w = 0, h = 0;
 };
 
 constexpr std::array<int, 3> kRed{230, 20, 20}, kBlue{20, 20, 230}, kGrey{128, 128, 128};

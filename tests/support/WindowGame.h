@@ -5,6 +5,8 @@
 
 #include <SDL.h>
 
+#include <array>
+
 #include "core/AppManager.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/ScreenSpace.h"
@@ -60,6 +62,11 @@ protected:
             engine.Frame(1.0f / 60);
         }
         ASSERT_TRUE(window->ReadPixels(rgba, w, h));
+    }
+    // The colour at window pixels, y up.
+    std::array<int, 3> At(int x, int y) const {
+        size_t i = (size_t(h - 1 - y) * size_t(w) + size_t(x)) * 4;
+        return {rgba[i], rgba[i + 1], rgba[i + 2]};
     }
 
     std::unique_ptr<Window> window;  // outlives the engine, whose renderer holds GL objects

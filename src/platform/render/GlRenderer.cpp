@@ -283,7 +283,7 @@ struct MeshInstance {
     float color[4];
     float emission[4];
     float tint[4];
-    float stretch;  // how far each of a capsule's caps moves out from the mesh's
+    float stretch = 0;  // how far each of a capsule's caps moves out from the mesh's
 };
 
 struct BlobInstance {
@@ -629,7 +629,6 @@ void RenderSystem::Impl::CollectMeshes(Vector3 cameraPos, Vector3 cameraForward,
         Vector3 meshScale = size;
         DrawItem item;
         item.key = MeshKey(r->mesh, coarse);
-        item.inst.stretch = 0;
         if (r->mesh == MeshShape::Capsule) {
             float width = std::max({std::fabs(size.x), std::fabs(size.z), 1e-4f});
             float height = std::max(std::fabs(size.y) / width, 1.0f);  // over the width

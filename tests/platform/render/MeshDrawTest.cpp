@@ -40,8 +40,8 @@ protected:
         const float perUnit = float(h) / 2 / std::tan(30 * kPi / 180) / kDistance;
         const int px = int(std::lround(float(w) / 2 + x * perUnit));
         const int py = int(std::lround(float(h) / 2 + y * perUnit));
-        const size_t i = (size_t(h - 1 - py) * size_t(w) + size_t(px)) * 4;
-        return rgba[i] > rgba[i + 2] + 20;  // the background is dark blue, the meshes red
+        const auto [r, g, b] = At(px, py);
+        return r > b + 20;  // the background is dark blue, the meshes red
     }
 
     static constexpr float kDistance = 10;

@@ -51,12 +51,6 @@ protected:
         img->color = c;
         return img;
     }
-    // The colour at window pixels, y up.
-    std::array<int, 3> At(int x, int y) const {
-        size_t i = (size_t(h - 1 - y) * size_t(w) + size_t(x)) * 4;
-        return {rgba[i], rgba[i + 1], rgba[i + 2]};
-    }
-
     Entity* canvas = nullptr;
 };
 
